@@ -1,0 +1,322 @@
+// The built program, run end to end in a scratch directory.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using tree = std::map<std::string, std::string>;
+
+std::string slurp(const fs::path &p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void spit(const fs::path &p, const std::string &bytes)
+{
+    std::ofstream f(p, std::ios::binary);
+    f << bytes;
+}
+
+struct result {
+    int status = -1;
+    std::string out, err;
+};
+
+// The typical run, 2 then 5 then 1, byte for byte: CR LF after the length,
+// a space after every value, no line break in the answer file.
+const tree typical = {
+    {".10.in", "5\r\n428469 65019170 14809359 44645706 32826829 "},
+    {".10.out", "-1"},
+    {".11.in", "1\r\n4912997 "},
+    {".11.out", "-1"},
+};
+
+// Each test gets a directory of its own: work/ is where the program runs and
+// holds nothing but what it writes; io/ holds its standard streams.
+class Run : public testing::Test {
+protected:
+    fs::path top, work, io, before;
+
+    void SetUp() override
+    {
+        std::random_device rd;
+        top = fs::temp_directory_path() / ("paritygen-test-" + std::to_string(rd()) + std::to_string(rd()));
+        work = top / "work";
+        io = top / "io";
+        fs::create_directories(work);
+        fs::create_directories(io);
+        before = fs::current_path();
+        fs::current_path(work);
+    }
+
+    void TearDown() override
+    {
+        fs::current_path(before);
+        std::error_code ec;
+        fs::remove_all(top, ec);
+    }
+
+    static std::string q(const fs::path &p) { return "\"" + p.string() + "\""; }
+
+    // Runs the program with the given standard input; on POSIX, pre is a
+    // shell fragment run first (a limit, a trap) and in may name another
+    // file for standard input.
+    result run(const std::string &input, const std::string &pre = "", const fs::path &in = {})
+    {
+        spit(io / "stdin", input);
+        std::string cmd = q(program()) + " < " + q(in.empty() ? io / "stdin" : in) + " > " + q(io / "stdout") +
+                          " 2> " + q(io / "stderr");
+        result r;
+#ifdef _WIN32
+        (void)pre;
+        // cmd.exe strips the outermost quotes of the whole line.
+        r.status = std::system(("\"" + cmd + "\"").c_str());
+#else
+        int rc = std::system((pre + cmd).c_str());
+        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
+#endif
+        r.out = slurp(io / "stdout");
+        r.err = slurp(io / "stderr");
+        return r;
+    }
+
+    // Everything in work/: a file's bytes, or what else stands there.
+    tree files() const
+    {
+        tree t;
+        for (const auto &e : fs::directory_iterator(work)) {
+            auto name = e.path().filename().string();
+            if (e.is_symlink())
+                t[name] = "<link>";
+            else if (e.is_directory())
+                t[name] = "<dir>";
+            else
+                t[name] = slurp(e.path());
+        }
+        return t;
+    }
+
+public:
+    static fs::path &program()
+    {
+        static fs::path p;
+        return p;
+    }
+};
+
+// A failure is reported in one line on standard error, nothing on standard
+// output, and status 1.
+void expect_failure(const result &r, const std::string &line)
+{
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+TEST_F(Run, TypicalRunWritesTheExactBytes)
+{
+    result r = run("2\n5\n1\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(files(), typical);
+}
+
+TEST_F(Run, SameInputSameFilesRunAfterRun)
+{
+    ASSERT_EQ(run("3 3 2 4").status, 0);
+    tree first = files();
+    EXPECT_EQ(first.at(".11.out"), "1");
+    ASSERT_EQ(run("3 3 2 4").status, 0);
+    EXPECT_EQ(files(), first);
+}
+
+TEST_F(Run, OverwritesWhatIsThere)
+{
+    spit(work / ".10.in", std::string(100000, 'x'));
+    spit(work / ".11.out", "stale");
+    ASSERT_EQ(run("2 5 1").status, 0);
+    EXPECT_EQ(files(), typical);
+}
+
+struct clean {
+    const char *input;
+    tree want;
+};
+
+class Inputs : public Run, public testing::WithParamInterface<clean> {};
+
+TEST_P(Inputs, WriteTheseFiles)
+{
+    result r = run(GetParam().input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(files(), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Inputs,
+    testing::Values(
+        // no count, or one that asks for nothing: no files
+        clean{"", {}}, clean{" \r\n\t", {}}, clean{"0", {}}, clean{"-3 5", {}}, clean{"many 5", {}},
+        clean{"1 0", {{".10.in", "0\r\n"}, {".10.out", "0"}}},
+        clean{"1 -4", {{".10.in", "-4\r\n"}, {".10.out", "0"}}},
+        // the length is written back in plain decimal; 7 values mend in 3 swaps
+        clean{"1 +007",
+              {{".10.in", "7\r\n428469 65019170 14809359 44645706 32826829 4912996 48275438 "}, {".10.out", "3"}}},
+        // what follows the last length needed is never read
+        clean{"1 1 garbage", {{".10.in", "1\r\n428469 "}, {".10.out", "-1"}}},
+        // numbers end at the first other character
+        clean{"2\r\n5\r\n1\r\n", typical}, clean{"2 5 1", typical}, clean{"+2 05 1x", typical}));
+
+struct broken {
+    const char *input;
+    const char *line;
+    tree left;
+};
+
+class Bad : public Run, public testing::WithParamInterface<broken> {};
+
+TEST_P(Bad, StopsWithEveryFinishedCaseWhole)
+{
+    expect_failure(run(GetParam().input), GetParam().line);
+    EXPECT_EQ(files(), GetParam().left);
+}
+
+const tree first_case = {{".10.in", typical.at(".10.in")}, {".10.out", "-1"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Bad,
+    testing::Values(
+        broken{"2 5 abc", "paritygen: case 11: expected an array length, found text that is no number 'abc'\n",
+               first_case},
+        broken{"2 5", "paritygen: case 11: expected an array length, found end of input\n", first_case},
+        broken{"2 5 \n  ", "paritygen: case 11: expected an array length, found end of input\n", first_case},
+        broken{"2 5 99999999999999999999",
+               "paritygen: case 11: expected an array length, found a number out of range '99999999999999999999'\n",
+               first_case},
+        broken{"99999999999999999999 1", "paritygen: case count '99999999999999999999' is out of range\n", {}},
+        // the last case number would be one past the largest 64-bit value
+        broken{"9223372036854775799 1",
+               "paritygen: case count 9223372036854775799 is too large: the last case number would pass "
+               "9223372036854775807\n",
+               {}},
+        // one less is a count the program takes: it goes on to ask for case 10's length
+        broken{"9223372036854775798", "paritygen: case 10: expected an array length, found end of input\n", {}}));
+
+// A name taken by a directory: the case goes, the directory stays.
+TEST_F(Run, InputNameTakenByADirectory)
+{
+    fs::create_directory(work / ".11.in");
+    expect_failure(run("2 5 1"), "paritygen: .11.in: ");
+    tree want = first_case;
+    want[".11.in"] = "<dir>";
+    EXPECT_EQ(files(), want);
+}
+
+TEST_F(Run, AnswerNameTakenByADirectory)
+{
+    fs::create_directory(work / ".11.out");
+    expect_failure(run("2 5 1"), "paritygen: .11.out: ");
+    tree want = first_case;
+    want[".11.out"] = "<dir>";
+    EXPECT_EQ(files(), want);
+}
+
+#ifndef _WIN32
+// A full disk, by a link to /dev/full where a file is to go.  The link was
+// there before the program and stays; the rest of the case goes.
+TEST_F(Run, FullDiskUnderTheInputFile)
+{
+    fs::create_symlink("/dev/full", work / ".11.in");
+    expect_failure(run("3 5 100000 1"), "paritygen: .11.in: No space left on device\n");
+    tree want = first_case;
+    want[".11.in"] = "<link>";
+    EXPECT_EQ(files(), want);
+}
+
+TEST_F(Run, FullDiskUnderTheAnswerFile)
+{
+    fs::create_symlink("/dev/full", work / ".11.out");
+    expect_failure(run("2 5 1"), "paritygen: .11.out: No space left on device\n");
+    tree want = first_case;
+    want[".11.out"] = "<link>";
+    EXPECT_EQ(files(), want);
+}
+
+// A write that fails halfway through a large input file: the file-size limit
+// makes write() fail with EFBIG once the signal is ignored.
+TEST_F(Run, WriteFailsInTheMiddleOfALargeFile)
+{
+    expect_failure(run("2 5 3000000", "trap '' XFSZ; ulimit -f 4096; "), "paritygen: .11.in: File too large\n");
+    EXPECT_EQ(files(), first_case);
+}
+
+TEST_F(Run, UnreadableStandardInput)
+{
+    expect_failure(run("", "", io), "paritygen: standard input: Is a directory\n");
+    EXPECT_EQ(files(), tree{});
+}
+
+// The lengths typed one at a time: each input file is there, empty, while
+// its length is awaited, and every finished case is whole by then.
+TEST_F(Run, LengthsTypedOneAtATime)
+{
+    auto wait_for = [this](const char *name) {
+        for (int k = 0; k < 2000 && !fs::exists(work / name); ++k)
+            std::system("sleep 0.01");
+        return fs::exists(work / name);
+    };
+    std::string cmd = q(program()) + " > " + q(io / "stdout") + " 2> " + q(io / "stderr");
+    std::FILE *p = popen(cmd.c_str(), "w");
+    ASSERT_NE(p, nullptr);
+
+    std::fputs("2\n", p);
+    std::fflush(p);
+    ASSERT_TRUE(wait_for(".10.in"));
+    EXPECT_EQ(files(), (tree{{".10.in", ""}}));
+
+    std::fputs("5\n", p);
+    std::fflush(p);
+    ASSERT_TRUE(wait_for(".11.in"));
+    EXPECT_EQ(files(), (tree{{".10.in", typical.at(".10.in")}, {".10.out", "-1"}, {".11.in", ""}}));
+
+    std::fputs("1\n", p);
+    int rc = pclose(p);
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0);
+    EXPECT_EQ(files(), typical);
+    EXPECT_EQ(slurp(io / "stdout") + slurp(io / "stderr"), "");
+}
+#endif
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    // The program is built beside the tests.
+    Run::program() = fs::absolute(fs::path(argv[0])).parent_path() / PARITYGEN_NAME;
+    if (!fs::exists(Run::program())) {
+        std::fprintf(stderr, "no program at %s\n", Run::program().string().c_str());
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,30 @@
+#include "rng.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+// The first draws of the Windows runtime's unseeded rand().
+TEST(Rng, MatchesTheWindowsRuntimeFromItsDefaultStart)
+{
+    const std::vector<std::int64_t> want = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
+    rng r;
+    std::vector<std::int64_t> got;
+    for (std::size_t k = 0; k < want.size(); ++k)
+        got.push_back(draw(r));
+    EXPECT_EQ(got, want);
+}
+
+TEST(Rng, StaysWithinFifteenBits)
+{
+    rng r;
+    std::int64_t lo = 32767, hi = 0;
+    for (int k = 0; k < 1000000; ++k) {
+        std::int64_t d = draw(r);
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+    }
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 32767);
+}
