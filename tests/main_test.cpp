@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -88,12 +89,16 @@ protected:
         (void)pre;
         // cmd.exe strips the outermost quotes of the whole line.
         r.status = std::system(("\"" + cmd + "\"").c_str());
+        r.err = slurp(io / "stderr");
+        // Standard error is a text stream there, its lines ending in CR LF.
+        for (auto k = r.err.find("\r\n"); k != std::string::npos; k = r.err.find("\r\n", k))
+            r.err.erase(k, 1);
 #else
         int rc = std::system((pre + cmd).c_str());
         r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
+        r.err = slurp(io / "stderr");
 #endif
         r.out = slurp(io / "stdout");
-        r.err = slurp(io / "stderr");
         return r;
     }
 
@@ -160,6 +165,7 @@ TEST_F(Run, OverwritesWhatIsThere)
 struct clean {
     const char *input;
     tree want;
+    friend std::ostream &operator<<(std::ostream &os, const clean &c) { return os << '"' << c.input << '"'; }
 };
 
 class Inputs : public Run, public testing::WithParamInterface<clean> {};
@@ -191,6 +197,7 @@ struct broken {
     const char *input;
     const char *line;
     tree left;
+    friend std::ostream &operator<<(std::ostream &os, const broken &b) { return os << '"' << b.input << '"'; }
 };
 
 class Bad : public Run, public testing::WithParamInterface<broken> {};
