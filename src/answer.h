@@ -10,11 +10,12 @@ struct tally {
     std::int64_t miss[2] = {0, 0};
 };
 
-// Positions and values are never negative, so % 2 is 0 or 1.
+// Positions and values are never negative, so a parity is the low bit.  This
+// runs for every value: no branch, and constant indices, so that a local
+// tally lives in registers.
 inline void add(tally &t, std::int64_t j, std::int64_t x)
 {
-    if (x % 2 != j % 2)
-        ++t.miss[x % 2];
+    t.miss[x & 1] += (x ^ j) & 1;
 }
 
 // Each swap of a misplaced even value with a misplaced odd one mends two

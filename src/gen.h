@@ -13,7 +13,7 @@ inline std::int64_t next_value(std::int64_t j, Draw &&next)
     std::int64_t a = next();
     std::int64_t b = next();
     std::int64_t x = (a * 10000 + b) % 100000000 + 2;
-    if (x % 2 == j % 2)
+    if (((x ^ j) & 1) == 0) // same parity; both are never negative
         --x;
     if (next() % 3 == 0)
         ++x;

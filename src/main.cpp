@@ -8,10 +8,10 @@
 // with status 1.
 
 #include "answer.h"
-#include "gen.h"
 #include "out.h"
 #include "reader.h"
 #include "rng.h"
+#include "values.h"
 
 #include <cinttypes>
 #include <cstdint>
@@ -103,12 +103,14 @@ int main()
         if (!put_num(o, m) || !put_str(o, "\r\n", 2))
             return abandon(o, nullptr);
 
+        // The values, a buffer at a time.
         tally tl;
-        for (std::int64_t j = 0; j < m; ++j) {
-            std::int64_t x = next_value(j, [&r] { return draw(r); });
-            add(tl, j, x);
-            if (!put_value(o, x))
+        constexpr std::int64_t batch = sizeof o.buf / value_room;
+        for (std::int64_t j = 0, stop; j < m; j = stop) {
+            if (!flush_out(o))
                 return abandon(o, nullptr);
+            stop = m - j < batch ? m : j + batch;
+            o.n = static_cast<std::size_t>(put_values(o.buf, j, stop, r, tl) - o.buf);
         }
         if (!close_out(o))
             return abandon(o, nullptr);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+
 struct out {
     std::FILE *f = nullptr;
     const char *name = nullptr;
@@ -53,16 +54,5 @@ inline bool put_str(out &o, const char *s, std::size_t len)
         return false;
     for (std::size_t k = 0; k < len; ++k)
         o.buf[o.n++] = s[k];
-    return true;
-}
-
-// One array value and the space after it: the path every value takes.
-inline bool put_value(out &o, std::int64_t x)
-{
-    if (o.n > sizeof o.buf - slack && !flush_out(o))
-        return false;
-    char *p = std::to_chars(o.buf + o.n, o.buf + sizeof o.buf, x).ptr;
-    *p++ = ' ';
-    o.n = static_cast<std::size_t>(p - o.buf);
     return true;
 }
