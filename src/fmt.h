@@ -1,9 +1,11 @@
-// Decimal text of the array values, below 10^9, at the cost of a few
-// instructions: nine values in ten have eight digits and most others seven,
-// which two lookups in a table of every four-digit group give at once.
+// Decimal text of the array values, below 10^9, in a few instructions and no
+// unpredictable branch: nearly every value has seven or eight digits, which
+// two lookups in a table of every four-digit group give at once.
 #pragma once
 
 #include <array>
+#include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -19,41 +21,46 @@ inline constexpr auto quads = [] {
     return t;
 }();
 
-// Eight digits of v < 10^8, leading zeros included.
-inline char *put_eight(char *p, std::uint32_t v)
+// The eight digits of v < 10^8, leading zeros included, as one word whose
+// bytes in memory order are the text, whatever the byte order.
+inline std::uint64_t eight(std::uint32_t v)
 {
-    std::memcpy(p, quads[v / 10000].data(), 4);
-    std::memcpy(p + 4, quads[v % 10000].data(), 4);
-    return p + 8;
+    std::uint32_t hi, lo;
+    std::memcpy(&hi, quads[v / 10000].data(), 4);
+    std::memcpy(&lo, quads[v % 10000].data(), 4);
+    if constexpr (std::endian::native == std::endian::little)
+        return hi | std::uint64_t{lo} << 32;
+    else
+        return std::uint64_t{hi} << 32 | lo;
 }
 
-// A group of up to four digits, without its leading zeros.
-inline char *put_group(char *p, std::uint32_t v)
+// The word with its first n bytes dropped and the rest moved up.
+inline std::uint64_t drop(std::uint64_t w, int n)
 {
-    const char *q = quads[v].data();
-    for (int k = (v < 10) + (v < 100) + (v < 1000); k < 4; ++k)
-        *p++ = q[k];
-    return p;
+    if constexpr (std::endian::native == std::endian::little)
+        return w >> (8 * n);
+    else
+        return w << (8 * n);
 }
 
-// Writes v < 10^9 at p and returns the end of its digits.
+// Writes v < 10^9 at p and returns the end of its digits.  Up to eight bytes
+// are stored, so the byte after seven digits is overwritten: the caller
+// writes there next.
 inline char *put_dec(char *p, std::uint32_t v)
 {
-    if (v - 10000000 < 90000000)
-        return put_eight(p, v);
+    if (v - 1000000 < 99000000) { // seven or eight digits
+        // 1 below 10^7, where there is a leading zero to drop: the sign of
+        // v - 10^7, found without a branch.
+        int lead = static_cast<int>((v - 10000000) >> 31);
+        std::uint64_t w = drop(eight(v), lead);
+        std::memcpy(p, &w, 8);
+        return p + 8 - lead;
+    }
     if (v >= 100000000) {
         *p++ = static_cast<char>('0' + v / 100000000);
-        return put_eight(p, v % 100000000);
+        std::uint64_t w = eight(v % 100000000);
+        std::memcpy(p, &w, 8);
+        return p + 8;
     }
-    if (v >= 1000000) { // seven digits, most of the rest
-        std::memcpy(p, quads[v / 10000].data() + 1, 3);
-        std::memcpy(p + 3, quads[v % 10000].data(), 4);
-        return p + 7;
-    }
-    if (v >= 10000) {
-        p = put_group(p, v / 10000);
-        std::memcpy(p, quads[v % 10000].data(), 4);
-        return p + 4;
-    }
-    return put_group(p, v);
+    return std::to_chars(p, p + 6, v).ptr;
 }

@@ -22,7 +22,7 @@ inline char *put_values(char *p, std::int64_t j, std::int64_t stop, rng &r, tall
     rng s = r;
     tally u = t;
     for (; j < stop; ++j) {
-        std::int64_t x = next_value(j, [&s] { return draw(s); });
+        std::int64_t x = next_value(j, draw3(s));
         add(u, j, x);
         p = put_dec(p, static_cast<std::uint32_t>(x));
         *p++ = ' ';

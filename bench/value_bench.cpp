@@ -1,0 +1,34 @@
+// The per-value path alone: three draws, the value, its tally and its text in
+// the output buffer, a buffer at a time, as the program runs it.
+#include "values.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+void values(benchmark::State &state)
+{
+    const std::int64_t batch = state.range(0);
+    std::vector<char> buf(static_cast<std::size_t>(batch * value_room));
+    rng r;
+    tally t;
+    std::int64_t j = 0, bytes = 0;
+    for (auto _ : state) {
+        char *end = put_values(buf.data(), j, j + batch, r, t);
+        benchmark::DoNotOptimize(end);
+        benchmark::ClobberMemory();
+        bytes += end - buf.data();
+        j += batch;
+    }
+    state.SetItemsProcessed(j);
+    state.SetBytesProcessed(bytes);
+    state.counters["answer"] = static_cast<double>(answer(t));
+}
+
+// 6553 values fill the program's 64 KiB buffer.
+BENCHMARK(values)->Arg(6553)->Arg(100);
+
+} // namespace
