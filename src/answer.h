@@ -10,12 +10,16 @@ struct tally {
     std::int64_t miss[2] = {0, 0};
 };
 
-// Positions and values are never negative, so a parity is the low bit.  This
-// runs for every value: no branch, and constant indices, so that a local
-// tally lives in registers.
+// Positions and values are never negative, so a parity is the low bit.  The
+// test is on the position, which alternates, so that the branch is always
+// foreseen, and the tally then grows by the value's low bit or its
+// complement, without a branch on the value.
 inline void add(tally &t, std::int64_t j, std::int64_t x)
 {
-    t.miss[x & 1] += (x ^ j) & 1;
+    if ((j & 1) == 0)
+        t.miss[1] += x & 1; // an odd value at an even position
+    else
+        t.miss[0] += ~x & 1; // an even value at an odd position
 }
 
 // Each swap of a misplaced even value with a misplaced odd one mends two

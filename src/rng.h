@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The largest draw, the runtime's RAND_MAX.
+constexpr std::int64_t draw_max = 32767;
+
 // The runtime's unseeded generator starts from state 1.
 struct rng {
     std::uint32_t state = 1;

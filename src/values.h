@@ -21,12 +21,23 @@ inline char *put_values(char *p, std::int64_t j, std::int64_t stop, rng &r, tall
 {
     rng s = r;
     tally u = t;
-    for (; j < stop; ++j) {
-        std::int64_t x = next_value(j, draw3(s));
-        add(u, j, x);
+    auto one = [&](std::int64_t i) {
+        std::int64_t x = next_value(i, draw3(s));
+        add(u, i, x);
         p = put_dec(p, static_cast<std::uint32_t>(x));
         *p++ = ' ';
+    };
+    // Two positions a turn, an even one and the odd one after it: the parity
+    // of each is then known to the compiler, and the parity tests fold away.
+    if (j < stop && j % 2 != 0)
+        one(j++);
+    for (; j + 1 < stop; j += 2) {
+        std::int64_t even = j & ~std::int64_t{1}; // j itself, as the compiler can see
+        one(even);
+        one(even + 1);
     }
+    if (j < stop)
+        one(j);
     r = s;
     t = u;
     return p;
