@@ -6,13 +6,14 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 // "0000", "0001", ... "9999", made by the compiler.
 inline constexpr auto quads = [] {
     std::array<std::array<char, 4>, 10000> t{};
-    for (int v = 0; v < 10000; ++v) {
+    for (std::size_t v = 0; v < t.size(); ++v) {
         t[v][0] = static_cast<char>('0' + v / 1000);
         t[v][1] = static_cast<char>('0' + v / 100 % 10);
         t[v][2] = static_cast<char>('0' + v / 10 % 10);
@@ -25,7 +26,8 @@ inline constexpr auto quads = [] {
 // bytes in memory order are the text, whatever the byte order.
 inline std::uint64_t eight(std::uint32_t v)
 {
-    std::uint32_t hi, lo;
+    std::uint32_t hi;
+    std::uint32_t lo;
     std::memcpy(&hi, quads[v / 10000].data(), 4);
     std::memcpy(&lo, quads[v % 10000].data(), 4);
     if constexpr (std::endian::native == std::endian::little)

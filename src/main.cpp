@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 
 // The current case's file names; room for the most negative case number too.
 char infile[32];
@@ -41,15 +42,15 @@ int abandon(out &o, const char *done)
 }
 
 // What was found where a number was wanted, for a message.
-const char *found(const token &t)
+std::string found(const token &t)
 {
     switch (t.kind) {
     case got::end:
         return "end of input";
     case got::word:
-        return "text that is no number";
+        return "text that is no number '" + t.text + "'";
     default:
-        return "a number out of range";
+        return "a number out of range '" + t.text + "'";
     }
 }
 
@@ -91,12 +92,9 @@ int main()
             discard(o);
             if (len.kind == got::error)
                 std::fprintf(stderr, "%s: standard input: %s\n", prog, std::strerror(len.err));
-            else if (len.text.empty())
-                std::fprintf(stderr, "%s: case %" PRId64 ": expected an array length, found %s\n", prog, i,
-                             found(len));
             else
-                std::fprintf(stderr, "%s: case %" PRId64 ": expected an array length, found %s '%s'\n", prog, i,
-                             found(len), len.text.c_str());
+                std::fprintf(stderr, "%s: case %" PRId64 ": expected an array length, found %s\n", prog, i,
+                             found(len).c_str());
             return 1;
         }
         std::int64_t m = len.v;

@@ -7,13 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 
-
 struct out {
     std::FILE *f = nullptr;
     const char *name = nullptr;
-    bool made = false;  // opened: the name now holds our file
-    int err = 0;        // errno of the first failure
-    std::size_t n = 0;  // bytes waiting in buf
+    bool made = false; // opened: the name now holds our file
+    int err = 0;       // errno of the first failure
+    std::size_t n = 0; // bytes waiting in buf
     char buf[1 << 16];
 };
 

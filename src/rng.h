@@ -8,17 +8,27 @@
 // The largest draw, the runtime's RAND_MAX.
 constexpr std::int64_t draw_max = 32767;
 
+// The runtime's linear congruential recurrence, modulo 2^32 by unsigned
+// wrap-around: state = state * 214013 + 2531011.
+constexpr std::uint32_t lcg_mul = 214013u;
+constexpr std::uint32_t lcg_add = 2531011u;
+
 // The runtime's unseeded generator starts from state 1.
 struct rng {
     std::uint32_t state = 1;
 };
 
-// One draw, 0 ... 32767: bits 16 to 30 of the next state of the runtime's
-// linear congruential recurrence (modulo 2^32, by unsigned wrap-around).
+// A draw is bits 16 to 30 of the new state: 0 ... 32767.
+constexpr std::int64_t draw_of(std::uint32_t state)
+{
+    return (state >> 16) & 0x7fff;
+}
+
+// One draw.
 inline std::int64_t draw(rng &r)
 {
-    r.state = r.state * 214013u + 2531011u;
-    return (r.state >> 16) & 0x7fff;
+    r.state = r.state * lcg_mul + lcg_add;
+    return draw_of(r.state);
 }
 
 // The next three draws, in order, for one position.  Each of the three
@@ -33,11 +43,14 @@ struct three {
 
 inline three draw3(rng &r)
 {
-    constexpr std::uint32_t a1 = 214013u, c1 = 2531011u;
-    constexpr std::uint32_t a2 = a1 * a1, c2 = a1 * c1 + c1;
-    constexpr std::uint32_t a3 = a2 * a1, c3 = a1 * c2 + c1;
+    constexpr std::uint32_t mul2 = lcg_mul * lcg_mul;
+    constexpr std::uint32_t add2 = lcg_mul * lcg_add + lcg_add;
+    constexpr std::uint32_t mul3 = mul2 * lcg_mul;
+    constexpr std::uint32_t add3 = lcg_mul * add2 + lcg_add;
     std::uint32_t s = r.state;
-    std::uint32_t s1 = s * a1 + c1, s2 = s * a2 + c2, s3 = s * a3 + c3;
+    std::uint32_t s1 = s * lcg_mul + lcg_add;
+    std::uint32_t s2 = s * mul2 + add2;
+    std::uint32_t s3 = s * mul3 + add3;
     r.state = s3;
-    return {{(s1 >> 16) & 0x7fff, (s2 >> 16) & 0x7fff, (s3 >> 16) & 0x7fff}};
+    return {{draw_of(s1), draw_of(s2), draw_of(s3)}};
 }

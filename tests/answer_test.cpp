@@ -3,38 +3,38 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
 #include <queue>
 #include <vector>
 
 namespace {
 
-bool placed(const std::vector<int> &p)
-{
-    for (std::size_t j = 0; j < p.size(); ++j)
-        if (p[j] != static_cast<int>(j % 2))
-            return false;
-    return true;
-}
-
 // The least number of swaps, by breadth-first search over every arrangement
-// reachable by swapping two elements; -1 when none is placed.
-std::int64_t fewest_swaps(const std::vector<int> &start)
+// reachable by swapping two elements; -1 when none gives every position its
+// parity.  An arrangement is the parities of the elements, bit j for
+// position j.
+std::int64_t fewest_swaps(int len, unsigned start)
 {
-    std::map<std::vector<int>, std::int64_t> dist{{start, 0}};
-    std::queue<std::vector<int>> todo;
+    unsigned placed = 0;
+    for (int j = 1; j < len; j += 2)
+        placed |= 1u << j;
+    std::vector<std::int64_t> dist(1u << len, -1);
+    std::queue<unsigned> todo;
+    dist[start] = 0;
     todo.push(start);
     while (!todo.empty()) {
-        std::vector<int> p = todo.front();
+        unsigned p = todo.front();
         todo.pop();
-        if (placed(p))
+        if (p == placed)
             return dist[p];
-        for (std::size_t u = 0; u < p.size(); ++u)
-            for (std::size_t v = u + 1; v < p.size(); ++v) {
-                std::vector<int> q = p;
-                std::swap(q[u], q[v]);
-                if (dist.emplace(q, dist[p] + 1).second)
+        for (int u = 0; u < len; ++u)
+            for (int v = u + 1; v < len; ++v) {
+                unsigned q = p;
+                if (((p >> u) ^ (p >> v)) & 1) // swapping equal parities changes nothing
+                    q ^= (1u << u) | (1u << v);
+                if (dist[q] < 0) {
+                    dist[q] = dist[p] + 1;
                     todo.push(q);
+                }
             }
     }
     return -1;
@@ -45,15 +45,11 @@ std::int64_t fewest_swaps(const std::vector<int> &start)
 TEST(Answer, MatchesAnExhaustiveSearchOnSmallArrays)
 {
     for (int len = 0; len <= 10; ++len)
-        for (int bits = 0; bits < (1 << len); ++bits) {
-            std::vector<int> par;
+        for (unsigned bits = 0; bits < (1u << len); ++bits) {
             tally t;
-            for (int j = 0; j < len; ++j) {
-                int p = (bits >> j) & 1;
-                par.push_back(p);
-                add(t, j, 2 + p + 2 * (j % 2));
-            }
-            ASSERT_EQ(answer(t), fewest_swaps(par)) << "length " << len << ", parities " << bits;
+            for (int j = 0; j < len; ++j)
+                add(t, j, 2 + ((bits >> j) & 1) + 2 * (j % 2));
+            ASSERT_EQ(answer(t), fewest_swaps(len, bits)) << "length " << len << ", parities " << bits;
         }
 }
 

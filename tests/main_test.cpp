@@ -82,8 +82,8 @@ protected:
     result run(const std::string &input, const std::string &pre = "", const fs::path &in = {})
     {
         spit(io / "stdin", input);
-        std::string cmd = q(program()) + " < " + q(in.empty() ? io / "stdin" : in) + " > " + q(io / "stdout") +
-                          " 2> " + q(io / "stderr");
+        std::string cmd = q(program()) + " < " + q(in.empty() ? io / "stdin" : in) + " > " + q(io / "stdout") + " 2> " +
+                          q(io / "stderr");
         result r;
 #ifdef _WIN32
         (void)pre;
@@ -183,8 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // no count, or one that asks for nothing: no files
         clean{"", {}}, clean{" \r\n\t", {}}, clean{"0", {}}, clean{"-3 5", {}}, clean{"many 5", {}},
-        clean{"1 0", {{".10.in", "0\r\n"}, {".10.out", "0"}}},
-        clean{"1 -4", {{".10.in", "-4\r\n"}, {".10.out", "0"}}},
+        clean{"1 0", {{".10.in", "0\r\n"}, {".10.out", "0"}}}, clean{"1 -4", {{".10.in", "-4\r\n"}, {".10.out", "0"}}},
         // the length is written back in plain decimal; 7 values mend in 3 swaps
         clean{"1 +007",
               {{".10.in", "7\r\n428469 65019170 14809359 44645706 32826829 4912996 48275438 "}, {".10.out", "3"}}},

@@ -28,3 +28,15 @@ TEST(Rng, StaysWithinFifteenBits)
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 32767);
 }
+
+// Three draws at once are the next three draws, however far the stream has run.
+TEST(Rng, ThreeAtOnceAreTheNextThree)
+{
+    rng one, three_;
+    for (int k = 0; k < 100000; ++k) {
+        three d = draw3(three_);
+        for (std::int64_t want : {draw(one), draw(one), draw(one)})
+            ASSERT_EQ(d(), want) << "position " << k;
+        ASSERT_EQ(three_.state, one.state);
+    }
+}
