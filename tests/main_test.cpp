@@ -228,46 +228,44 @@ INSTANTIATE_TEST_SUITE_P(
         // one less is a count the program takes: it goes on to ask for case 10's length
         broken{"9223372036854775798", "paritygen: case 10: expected an array length, found end of input\n", {}}));
 
-// A name taken by a directory: the case goes, the directory stays.
-TEST_F(Run, InputNameTakenByADirectory)
+// A name taken by something that is no plain file: a directory, which cannot
+// be opened for writing, or a link to /dev/full, a disk that is full.  It was
+// there before the program and stays; the rest of the unfinished case goes.
+struct taken {
+    const char *name;
+    const char *what; // "<dir>" or "<link>"
+    const char *input;
+    const char *line;
+    friend std::ostream &operator<<(std::ostream &os, const taken &t) { return os << t.name << " " << t.what; }
+};
+
+class Taken : public Run, public testing::WithParamInterface<taken> {};
+
+TEST_P(Taken, StopsAndLeavesItAsItWas)
 {
-    fs::create_directory(work / ".11.in");
-    expect_failure(run("2 5 1"), "paritygen: .11.in: ");
+    const taken &t = GetParam();
+    if (std::string(t.what) == "<dir>")
+        fs::create_directory(work / t.name);
+    else
+        fs::create_symlink("/dev/full", work / t.name);
+    expect_failure(run(t.input), t.line);
     tree want = first_case;
-    want[".11.in"] = "<dir>";
+    want[t.name] = t.what;
     EXPECT_EQ(files(), want);
 }
 
-TEST_F(Run, AnswerNameTakenByADirectory)
-{
-    fs::create_directory(work / ".11.out");
-    expect_failure(run("2 5 1"), "paritygen: .11.out: ");
-    tree want = first_case;
-    want[".11.out"] = "<dir>";
-    EXPECT_EQ(files(), want);
-}
+const taken taken_names[] = {
+    {".11.in", "<dir>", "2 5 1", "paritygen: .11.in: "},
+    {".11.out", "<dir>", "2 5 1", "paritygen: .11.out: "},
+#ifndef _WIN32
+    {".11.in", "<link>", "3 5 100000 1", "paritygen: .11.in: No space left on device\n"},
+    {".11.out", "<link>", "2 5 1", "paritygen: .11.out: No space left on device\n"},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Taken, testing::ValuesIn(taken_names));
 
 #ifndef _WIN32
-// A full disk, by a link to /dev/full where a file is to go.  The link was
-// there before the program and stays; the rest of the case goes.
-TEST_F(Run, FullDiskUnderTheInputFile)
-{
-    fs::create_symlink("/dev/full", work / ".11.in");
-    expect_failure(run("3 5 100000 1"), "paritygen: .11.in: No space left on device\n");
-    tree want = first_case;
-    want[".11.in"] = "<link>";
-    EXPECT_EQ(files(), want);
-}
-
-TEST_F(Run, FullDiskUnderTheAnswerFile)
-{
-    fs::create_symlink("/dev/full", work / ".11.out");
-    expect_failure(run("2 5 1"), "paritygen: .11.out: No space left on device\n");
-    tree want = first_case;
-    want[".11.out"] = "<link>";
-    EXPECT_EQ(files(), want);
-}
-
 // A write that fails halfway through a large input file: the file-size limit
 // makes write() fail with EFBIG once the signal is ignored.
 TEST_F(Run, WriteFailsInTheMiddleOfALargeFile)
