@@ -36,8 +36,8 @@ inline std::uint64_t eight(std::uint32_t v)
         return std::uint64_t{hi} << 32 | lo;
 }
 
-// The word with its first n bytes dropped and the rest moved up.
-inline std::uint64_t drop(std::uint64_t w, int n)
+// The word with its first n bytes shed and the rest moved up.
+inline std::uint64_t shed(std::uint64_t w, int n)
 {
     if constexpr (std::endian::native == std::endian::little)
         return w >> (8 * n);
@@ -54,7 +54,7 @@ inline char *put_dec(char *p, std::uint32_t v)
         // 1 below 10^7, where there is a leading zero to drop: the sign of
         // v - 10^7, found without a branch.
         int lead = static_cast<int>((v - 10000000) >> 31);
-        std::uint64_t w = drop(eight(v), lead);
+        std::uint64_t w = shed(eight(v), lead);
         std::memcpy(p, &w, 8);
         return p + 8 - lead;
     }

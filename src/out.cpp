@@ -4,17 +4,28 @@
 #include <filesystem>
 #include <system_error>
 
+namespace {
+
+// Keeps the system's reason for a failure.  The C library need not set errno
+// when a stream fails; EIO stands in, so a message never reads "Success".
+bool failed(out &o)
+{
+    o.err = errno != 0 ? errno : EIO;
+    return false;
+}
+
+} // namespace
+
 bool open_out(out &o, const char *name)
 {
     o.name = name;
     o.n = 0;
     o.err = 0;
+    errno = 0;
     o.f = std::fopen(name, "wb");
     o.made = o.f != nullptr;
-    if (!o.f) {
-        o.err = errno;
-        return false;
-    }
+    if (!o.f)
+        return failed(o);
     // Our buffer is the only one; the stream's own would copy every byte twice.
     std::setvbuf(o.f, nullptr, _IONBF, 0);
     return true;
@@ -22,10 +33,9 @@ bool open_out(out &o, const char *name)
 
 bool flush_out(out &o)
 {
-    if (o.n != 0 && std::fwrite(o.buf, 1, o.n, o.f) != o.n) {
-        o.err = errno;
-        return false;
-    }
+    errno = 0;
+    if (o.n != 0 && std::fwrite(o.buf, 1, o.n, o.f) != o.n)
+        return failed(o);
     o.n = 0;
     return true;
 }
@@ -33,10 +43,9 @@ bool flush_out(out &o)
 bool close_out(out &o)
 {
     bool ok = flush_out(o);
-    if (std::fclose(o.f) != 0 && ok) {
-        o.err = errno;
-        ok = false;
-    }
+    errno = 0;
+    if (std::fclose(o.f) != 0 && ok)
+        ok = failed(o);
     o.f = nullptr;
     return ok;
 }
