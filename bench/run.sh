@@ -12,6 +12,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-11}
 len=${LEN:-10000000}
+for tool in valgrind /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "bench/run.sh needs $tool (Debian: valgrind, time)" >&2; exit 1; }
+done
 
 cmake --workflow --preset bench >/dev/null
 bin=$PWD/build/bench
