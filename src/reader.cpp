@@ -21,12 +21,11 @@ constexpr std::size_t shown = 32;
 // Keeps messages to one printable line whatever bytes the input holds.
 void show(std::string &text, int c)
 {
-    if (text.size() == shown) {
-        text += "...";
+    if (text.size() >= shown) {
+        if (text.compare(text.size() - 3, 3, "...") != 0)
+            text += "...";
         return;
     }
-    if (text.size() > shown)
-        return;
     if (c >= 0x20 && c < 0x7f) {
         text += static_cast<char>(c);
         return;
