@@ -1,4 +1,8 @@
 // The built program, run end to end in a scratch directory.
+#include "answer.h"
+#include "gen.h"
+#include "rng.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -152,6 +156,29 @@ TEST_F(Run, SameInputSameFilesRunAfterRun)
     EXPECT_EQ(first.at(".11.out"), "1");
     ASSERT_EQ(run("3 3 2 4").status, 0);
     EXPECT_EQ(files(), first);
+}
+
+// A case many buffers long, then a short one: built here a value at a time
+// from the generator and the tallies, with std::to_chars for the text.
+TEST_F(Run, LongCasesSpanManyBuffers)
+{
+    rng r;
+    tree want;
+    int i = 10;
+    for (std::int64_t m : {100003, 7}) {
+        tally t;
+        std::string text = std::to_string(m) + "\r\n";
+        for (std::int64_t j = 0; j < m; ++j) {
+            std::int64_t x = next_value(j, [&r] { return draw(r); });
+            add(t, j, x);
+            text += std::to_string(x) + " ";
+        }
+        want["." + std::to_string(i) + ".in"] = text;
+        want["." + std::to_string(i) + ".out"] = std::to_string(answer(t));
+        ++i;
+    }
+    ASSERT_EQ(run("2 100003 7").status, 0);
+    EXPECT_EQ(files(), want);
 }
 
 TEST_F(Run, OverwritesWhatIsThere)
