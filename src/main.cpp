@@ -41,6 +41,13 @@ int abandon(out &o, const char *done)
     return 1;
 }
 
+// Standard input could not be read, at the count or at a length.
+int unreadable(const token &t)
+{
+    std::fprintf(stderr, "%s: standard input: %s\n", prog, std::strerror(t.err));
+    return 1;
+}
+
 // What was found where a number was wanted, for a message.
 std::string found(const token &t)
 {
@@ -59,10 +66,8 @@ std::string found(const token &t)
 int main()
 {
     token t = read_num(stdin);
-    if (t.kind == got::error) {
-        std::fprintf(stderr, "%s: standard input: %s\n", prog, std::strerror(t.err));
-        return 1;
-    }
+    if (t.kind == got::error)
+        return unreadable(t);
     if (t.kind == got::range) {
         std::fprintf(stderr, "%s: case count '%s' is out of range\n", prog, t.text.c_str());
         return 1;
@@ -91,10 +96,9 @@ int main()
         if (len.kind != got::num) {
             discard(o);
             if (len.kind == got::error)
-                std::fprintf(stderr, "%s: standard input: %s\n", prog, std::strerror(len.err));
-            else
-                std::fprintf(stderr, "%s: case %" PRId64 ": expected an array length, found %s\n", prog, i,
-                             found(len).c_str());
+                return unreadable(len);
+            std::fprintf(stderr, "%s: case %" PRId64 ": expected an array length, found %s\n", prog, i,
+                         found(len).c_str());
             return 1;
         }
         std::int64_t m = len.v;
