@@ -1,0 +1,131 @@
+# Release packages: a .zip for Windows; a .tar.gz and a .deb elsewhere.
+# The version is project()'s; the man page, the Windows version resource and
+# the packages all take it from there.
+
+include(GNUInstallDirs)
+# Directories made by the install step do not depend on the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The .zip holds the program at its top; elsewhere it goes in bin/.
+if(WIN32)
+  install(TARGETS paritygen RUNTIME DESTINATION .)
+else()
+  install(TARGETS paritygen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # The hardening Debian asks of a packaged program: relocations resolved at
+  # start and then made read-only.
+  target_link_options(paritygen PRIVATE -Wl,-z,relro,-z,now)
+endif()
+
+set(PARITYGEN_SUMMARY "Writes test data for an exercise on arrays and parity")
+set(PARITYGEN_MAINTAINER "the paritygen authors <paritygen@example.org>"
+    CACHE STRING "Name and address in the Debian package and its changelog")
+
+# The licence's own copyright line, so it is written in one place.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" PARITYGEN_COPYRIGHT "${license}")
+set(PARITYGEN_COPYRIGHT_LINE ${CMAKE_MATCH_1})
+string(REGEX REPLACE "^[0-9, -]* " "" PARITYGEN_AUTHORS "${PARITYGEN_COPYRIGHT_LINE}")
+
+# What a tool stamps as the time is the commit's, so that two builds of one
+# commit give the same bytes; a SOURCE_DATE_EPOCH set by the caller wins.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(PARITYGEN_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+  find_package(Git QUIET)
+  if(Git_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE PARITYGEN_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                    ERROR_QUIET)
+  endif()
+  if(PARITYGEN_EPOCH)
+    # string(TIMESTAMP) below reads it too.
+    set(ENV{SOURCE_DATE_EPOCH} ${PARITYGEN_EPOCH})
+  else()
+    message(STATUS "No git history and no SOURCE_DATE_EPOCH: the packages carry today's date")
+  endif()
+endif()
+
+if(WIN32)
+  # File and product version as four numbers, missing ones 0.
+  set(numbers ${PROJECT_VERSION_MAJOR})
+  foreach(part MINOR PATCH TWEAK)
+    if(PROJECT_VERSION_${part} STREQUAL "")
+      list(APPEND numbers 0)
+    else()
+      list(APPEND numbers ${PROJECT_VERSION_${part}})
+    endif()
+  endforeach()
+  string(REPLACE ";" "," PARITYGEN_RC_VERSION "${numbers}")
+  enable_language(RC)
+  configure_file(pkg/version.rc.in version.rc @ONLY)
+  target_sources(paritygen PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
+
+  # Text files with CR LF, as Notepad wants them, named so that it opens them.
+  configure_file(README.md README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+          DESTINATION .)
+else()
+  string(TIMESTAMP PARITYGEN_DATE "%Y-%m-%d" UTC)
+  string(TIMESTAMP PARITYGEN_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  # The licence text as a field of Debian's copyright format: every line
+  # indented by one space, an empty one written as a dot.
+  string(FIND "${license}" "Permission is hereby" at)
+  string(SUBSTRING "${license}" ${at} -1 text)
+  string(STRIP "${text}" text)
+  string(REPLACE "\n\n" "\n.\n" text "${text}")
+  string(REPLACE "\n" "\n " PARITYGEN_LICENSE_TEXT " ${text}")
+  configure_file(man/paritygen.1.in paritygen.1 @ONLY)
+  configure_file(pkg/changelog.in changelog @ONLY)
+  configure_file(pkg/copyright.in copyright @ONLY)
+
+  # Compressed as Debian wants them: at the highest level, with no name or
+  # time in the header.
+  find_program(GZIP_PROGRAM gzip REQUIRED)
+  add_custom_command(OUTPUT paritygen.1.gz changelog.gz
+                     COMMAND ${GZIP_PROGRAM} -9nkf paritygen.1 changelog
+                     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/paritygen.1 ${CMAKE_CURRENT_BINARY_DIR}/changelog
+                     VERBATIM)
+  add_custom_target(docs ALL DEPENDS paritygen.1.gz changelog.gz)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/paritygen.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES README.md ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+set(CPACK_PACKAGE_VENDOR ${PARITYGEN_AUTHORS})
+set(CPACK_PACKAGE_CONTACT ${PARITYGEN_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PARITYGEN_SUMMARY})
+set(CPACK_PACKAGE_DESCRIPTION
+    "For every case it writes an input file holding an array of random positive
+integers, and an answer file holding the least number of swaps of two
+elements that leaves every element with the parity of its position, or -1.
+It reads the case count and the array lengths from standard input. The
+values come from a fixed, never seeded random stream, so the same input
+gives the same files on every platform.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+# The .exe comes stripped from the linker (strip would stamp a time in it).
+if(NOT WIN32)
+  set(CPACK_STRIP_FILES ON)
+endif()
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+else()
+  set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+  set(CPACK_GENERATOR TGZ)
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    list(APPEND CPACK_GENERATOR DEB)
+  endif()
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+# cpack runs later, in an environment of its own: it gets the time here.
+configure_file(pkg/cpack-project.cmake.in cpack-project.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack-project.cmake)
+include(CPack)
