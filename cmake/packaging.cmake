@@ -3,9 +3,6 @@
 # the packages all take it from there.
 
 include(GNUInstallDirs)
-# Directories made by the install step do not depend on the umask.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # The .zip holds the program at its top; elsewhere it goes in bin/.
 if(WIN32)
   install(TARGETS paritygen RUNTIME DESTINATION .)
@@ -125,6 +122,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/pkg/modes.cmake)
 # cpack runs later, in an environment of its own: it gets the time here.
 configure_file(pkg/cpack-project.cmake.in cpack-project.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack-project.cmake)
