@@ -17,6 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # when they run, else in a prefix of the build's own rather than ~/.wine.
 if(PARITYGEN_TESTS)
   find_program(WINE_PROGRAM wine REQUIRED)
-  set(WINE_ENV "export WINEPREFIX=\"\${WINEPREFIX:-${CMAKE_BINARY_DIR}/wine}\";")
+  # A shell command's start, with no ';' that would split the list below.
+  set(WINE_ENV "export WINEPREFIX=\"\${WINEPREFIX:-${CMAKE_BINARY_DIR}/wine}\" &&")
   set(CMAKE_CROSSCOMPILING_EMULATOR sh -c "${WINE_ENV} exec \"\$0\" \"\$@\"" ${WINE_PROGRAM})
 endif()

@@ -97,14 +97,14 @@ set(CPACK_PACKAGE_VENDOR ${PARITYGEN_AUTHORS})
 set(CPACK_PACKAGE_CONTACT ${PARITYGEN_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PARITYGEN_SUMMARY})
 set(CPACK_PACKAGE_DESCRIPTION
-    "For every case it writes an input file holding an array of random positive
-integers, and an answer file holding the least number of swaps of two
-elements that leaves every element with the parity of its position, or -1.
-It reads the case count and the array lengths from standard input. The
+    "For every case, paritygen writes an input file holding an array of random
+positive integers, and an answer file holding the least number of swaps of
+two elements that leaves every element with the parity of its position, or
+-1. It reads the case count and the array lengths from standard input. The
 values come from a fixed, never seeded random stream, so the same input
 gives the same files on every platform.")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-# The .exe comes stripped from the linker (strip would stamp a time in it).
+# The .exe comes stripped from the linker: strip would put a time back into
+# its header.
 if(NOT WIN32)
   set(CPACK_STRIP_FILES ON)
 endif()
