@@ -3,8 +3,8 @@
 # commit at different paths, one after the other and under another umask,
 # and fails unless the programs are the same bytes and the packages hold the
 # same files.  Then runs the .exe from the .zip under Wine against the Linux
-# program, unpacks the .deb into a scratch root and runs its program and man
-# page, and fails on any error lintian finds in the .deb.
+# program, installs the .deb into a scratch root and runs its program and man
+# page there, and fails on any error lintian finds in the .deb.
 # Needs what .ci/run installs for it and for the Windows build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -77,10 +77,15 @@ linux=$top/a/deb/usr/bin/paritygen
 tests/same_bytes.sh "$linux" "wine $top/a/zip/paritygen.exe" '2 5 1'
 tests/same_bytes.sh "$linux" "wine $top/a/zip/paritygen.exe"
 
-echo "-- the .deb, unpacked into a scratch root"
+echo "-- the .deb, installed by dpkg into a scratch root"
 root=$top/root
-dpkg-deb -x "$top/one/build/package/$deb" "$root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+# The scratch root holds no other package, so the dependencies, shown here,
+# cannot be met in it; this system has them, or the program would not run.
 dpkg-deb -f "$top/one/build/package/$deb" Depends
+dpkg --root="$root" --force-not-root --force-depends --log=/dev/null -i "$top/one/build/package/$deb" \
+    >"$top/log" 2>&1 || { cat "$top/log"; exit 1; }
 mkdir "$top/run"
 (cd "$top/run" && printf '2\n5\n1\n' | "$root/usr/bin/paritygen")
 printf '5\r\n428469 65019170 14809359 44645706 32826829 ' | cmp - "$top/run/.10.in"
