@@ -25,7 +25,7 @@ volatile std::sig_atomic_t begun = 0;
 // The handler runs on a thread of its own while the main thread may be
 // writing or reading.  The main thread holds the lock across every step that
 // begins or finishes a case; the handler takes it and never lets it go.
-CRITICAL_SECTION lock;
+SRWLOCK lock = SRWLOCK_INIT;
 
 // Only a plain file goes: not a directory, and not a link or junction, whose
 // removal could reach past the name.
@@ -49,7 +49,7 @@ BOOL WINAPI stop(DWORD event)
 {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
         return FALSE;
-    EnterCriticalSection(&lock);
+    AcquireSRWLockExclusive(&lock);
     // The case files are opened shareable for deletion, so they can be
     // removed while the main thread still holds them open; the system
     // removes them for good as the process ends and the handles close.
@@ -96,7 +96,6 @@ void guard_case(const char *in, const char *out)
 {
     in_name = in;
     out_name = out;
-    InitializeCriticalSection(&lock);
     // A Ctrl+C that the process was started to ignore never reaches a
     // handler; the system checks that before calling any.
     SetConsoleCtrlHandler(stop, TRUE);
@@ -104,7 +103,7 @@ void guard_case(const char *in, const char *out)
 
 std::FILE *create(const char *name)
 {
-    EnterCriticalSection(&lock);
+    AcquireSRWLockExclusive(&lock);
     HANDLE h = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     std::FILE *f = nullptr;
@@ -123,28 +122,28 @@ std::FILE *create(const char *name)
             _close(fd);
         }
     }
-    LeaveCriticalSection(&lock);
+    ReleaseSRWLockExclusive(&lock);
     errno = err;
     return f;
 }
 
 int close_file(std::FILE *f, const char *name)
 {
-    EnterCriticalSection(&lock);
+    AcquireSRWLockExclusive(&lock);
     int rc = std::fclose(f);
     int err = errno;
     if (rc == 0 && name == out_name)
         begun = 0;
-    LeaveCriticalSection(&lock);
+    ReleaseSRWLockExclusive(&lock);
     errno = err;
     return rc;
 }
 
 void drop_case()
 {
-    EnterCriticalSection(&lock);
+    AcquireSRWLockExclusive(&lock);
     remove_case();
-    LeaveCriticalSection(&lock);
+    ReleaseSRWLockExclusive(&lock);
 }
 
 #else
