@@ -401,6 +401,8 @@ protected:
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+        // The command line, where an emulator for a cross build would go in
+        // front: its process is the program's, and signals reach it.
         std::vector<std::string> args = {program().string()};
         std::vector<char *> argv;
         for (auto &a : args)
