@@ -3,11 +3,12 @@
 // Reads the case count, then each case's array length as that case begins,
 // and writes .10.in/.10.out, .11.in/.11.out, ... in the current directory.
 // Each value is written the moment it is drawn, so memory does not grow with
-// the length.  A case is on disk whole or not at all: the first failure
-// removes the unfinished case's files, says why on standard error and exits
-// with status 1.
+// the length.  A case is on disk whole or not at all: a failure or an
+// interruption removes the unfinished case's files, and a failure says why
+// on standard error and exits with status 1.
 
 #include "answer.h"
+#include "guard.h"
 #include "out.h"
 #include "reader.h"
 #include "rng.h"
@@ -26,26 +27,31 @@ char outfile[32];
 
 namespace {
 
-const char *const prog = "paritygen";
-
-// The one way out of a failed write: the unfinished case goes, and the
-// message names the file and the system's reason.  done is the case's
-// finished input file, if any.
-int abandon(out &o, const char *done)
+// Every message goes out here: one line on standard error after the
+// program's name, and the run fails.
+int fail(const std::string &why)
 {
-    int err = o.err;
-    discard(o);
-    if (done)
-        drop(done);
-    std::fprintf(stderr, "%s: %s: %s\n", prog, o.name, std::strerror(err));
+    std::fprintf(stderr, "paritygen: %s\n", why.c_str());
     return 1;
 }
 
-// Standard input could not be read, at the count or at a length.
-int unreadable(const token &t)
+// The way out of a failure within a case: the unfinished case goes first.
+int abandon(out &o, const std::string &why)
 {
-    std::fprintf(stderr, "%s: standard input: %s\n", prog, std::strerror(t.err));
-    return 1;
+    discard(o);
+    return fail(why);
+}
+
+// A file that could not be created, written or closed, and the system's
+// reason.
+std::string io_error(const out &o)
+{
+    return std::string(o.name) + ": " + std::strerror(o.err);
+}
+
+std::string unreadable(const token &t)
+{
+    return std::string("standard input: ") + std::strerror(t.err);
 }
 
 // What was found where a number was wanted, for a message.
@@ -67,21 +73,18 @@ int main()
 {
     token t = read_num(stdin);
     if (t.kind == got::error)
-        return unreadable(t);
-    if (t.kind == got::range) {
-        std::fprintf(stderr, "%s: case count '%s' is out of range\n", prog, t.text.c_str());
-        return 1;
-    }
+        return fail(unreadable(t));
+    if (t.kind == got::range)
+        return fail("case count '" + t.text + "' is out of range");
     // No count at all is a request for no cases.
     std::int64_t n = t.kind == got::num ? t.v : 0;
     // The cases are numbered from 10, so the last is n + 9.
     constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max() - 9;
-    if (n > most) {
-        std::fprintf(stderr, "%s: case count %" PRId64 " is too large: the last case number would pass %" PRId64 "\n",
-                     prog, n, std::numeric_limits<std::int64_t>::max());
-        return 1;
-    }
+    if (n > most)
+        return fail("case count " + std::to_string(n) + " is too large: the last case number would pass " +
+                    std::to_string(std::numeric_limits<std::int64_t>::max()));
 
+    guard_case(infile, outfile);
     rng r;
     out o;
     for (std::int64_t k = 0; k < n; ++k) {
@@ -91,36 +94,32 @@ int main()
 
         // The input file exists before its length is asked for.
         if (!open_out(o, infile))
-            return abandon(o, nullptr);
+            return abandon(o, io_error(o));
         token len = read_num(stdin);
-        if (len.kind != got::num) {
-            discard(o);
-            if (len.kind == got::error)
-                return unreadable(len);
-            std::fprintf(stderr, "%s: case %" PRId64 ": expected an array length, found %s\n", prog, i,
-                         found(len).c_str());
-            return 1;
-        }
+        if (len.kind == got::error)
+            return abandon(o, unreadable(len));
+        if (len.kind != got::num)
+            return abandon(o, "case " + std::to_string(i) + ": expected an array length, found " + found(len));
         std::int64_t m = len.v;
         if (!put_num(o, m) || !put_str(o, "\r\n", 2))
-            return abandon(o, nullptr);
+            return abandon(o, io_error(o));
 
         // The values, a buffer at a time.
         tally tl;
         constexpr std::int64_t batch = sizeof o.buf / value_room;
         for (std::int64_t j = 0, stop; j < m; j = stop) {
             if (!flush_out(o))
-                return abandon(o, nullptr);
+                return abandon(o, io_error(o));
             stop = m - j < batch ? m : j + batch;
             o.n = static_cast<std::size_t>(put_values(o.buf, j, stop, r, tl) - o.buf);
         }
         if (!close_out(o))
-            return abandon(o, nullptr);
+            return abandon(o, io_error(o));
 
         // Closed before the next length is read, so an operator typing the
         // lengths one at a time finds every finished case whole on disk.
         if (!open_out(o, outfile) || !put_num(o, answer(tl)) || !close_out(o))
-            return abandon(o, infile);
+            return abandon(o, io_error(o));
     }
     return 0;
 }

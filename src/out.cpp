@@ -1,8 +1,8 @@
 #include "out.h"
 
+#include "guard.h"
+
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -22,8 +22,7 @@ bool open_out(out &o, const char *name)
     o.n = 0;
     o.err = 0;
     errno = 0;
-    o.f = std::fopen(name, "wb");
-    o.made = o.f != nullptr;
+    o.f = create(name);
     if (!o.f)
         return failed(o);
     // Our buffer is the only one; the stream's own would copy every byte twice.
@@ -42,12 +41,16 @@ bool flush_out(out &o)
 
 bool close_out(out &o)
 {
-    bool ok = flush_out(o);
+    // A file whose bytes did not all go is left open for discard: closing it
+    // here could finish a case that is not whole.
+    if (!flush_out(o))
+        return false;
     errno = 0;
-    if (std::fclose(o.f) != 0 && ok)
-        ok = failed(o);
+    int rc = close_file(o.f, o.name);
     o.f = nullptr;
-    return ok;
+    if (rc != 0)
+        return failed(o);
+    return true;
 }
 
 void discard(out &o)
@@ -55,14 +58,5 @@ void discard(out &o)
     if (o.f)
         std::fclose(o.f);
     o.f = nullptr;
-    if (o.made)
-        drop(o.name);
-    o.made = false;
-}
-
-void drop(const char *name)
-{
-    std::error_code ec;
-    if (std::filesystem::symlink_status(name, ec).type() == std::filesystem::file_type::regular)
-        std::remove(name);
+    drop_case();
 }

@@ -10,7 +10,6 @@
 struct out {
     std::FILE *f = nullptr;
     const char *name = nullptr;
-    bool made = false; // opened: the name now holds our file
     int err = 0;       // errno of the first failure
     std::size_t n = 0; // bytes waiting in buf
     char buf[1 << 16];
@@ -23,16 +22,13 @@ bool open_out(out &o, const char *name);
 // Hands the buffer to the system.
 bool flush_out(out &o);
 
-// Flushes and closes; a failure to close is a failure to write.
+// Flushes and closes; a failure to close is a failure to write.  After a
+// failure, discard is what is left to do.
 bool close_out(out &o);
 
-// Gives up on a file the case will not finish: closes it without a word and
-// removes it, unless the name holds something other than a plain file (a
-// link, a device), which was there before us and is left as it was.
+// Gives up on the case: closes the open file, if any, without a word, and
+// removes the unfinished case (see guard.h).
 void discard(out &o);
-
-// The same removal for a file already closed.
-void drop(const char *name);
 
 // Room for the longest number with its separator.
 constexpr std::size_t slack = 24;

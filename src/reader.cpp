@@ -37,13 +37,14 @@ void show(std::string &text, int c)
 }
 
 // getc gives EOF both at the end of input and on a failed read; this tells
-// them apart.
+// them apart.  The C library need not set errno when a stream fails; EIO
+// stands in, so a message never reads "Success".
 bool failed(std::FILE *in, token &t)
 {
     if (!std::ferror(in))
         return false;
     t.kind = got::error;
-    t.err = errno;
+    t.err = errno != 0 ? errno : EIO;
     return true;
 }
 
@@ -52,6 +53,8 @@ bool failed(std::FILE *in, token &t)
 token read_num(std::FILE *in)
 {
     token t;
+    // Whatever errno holds once a read fails is that read's reason.
+    errno = 0;
     int c;
     do
         c = std::getc(in);

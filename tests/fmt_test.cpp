@@ -4,7 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
-#include <random>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -31,16 +31,17 @@ TEST(Fmt, DigitCountBoundaries)
     EXPECT_EQ(ours(0), "0");
 }
 
-// Numbers of every length alike: a random digit count, then a random value.
-TEST(Fmt, RandomSample)
+// Every value the program writes, 1 ... 100,000,002.
+TEST(Fmt, EveryValueTheProgramWrites)
 {
-    std::mt19937 gen(20261220);
-    for (int k = 0; k < 2000000; ++k) {
-        std::uint32_t top = 1;
-        for (int d = static_cast<int>(gen() % 9) + 1; d > 0; --d)
-            top *= 10;
-        auto v = static_cast<std::uint32_t>(gen() % top);
-        ASSERT_EQ(ours(v), theirs(v));
+    char a[32];
+    char b[32];
+    for (std::uint32_t v = 1; v <= 100000002; ++v) {
+        char *e = put_dec(a, v);
+        char *f = std::to_chars(b, b + sizeof b, v).ptr;
+        if (e - a != f - b || std::memcmp(a, b, static_cast<std::size_t>(f - b)) != 0) {
+            ASSERT_EQ(std::string(a, e), std::string(b, f)) << v;
+        }
     }
 }
 

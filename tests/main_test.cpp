@@ -14,9 +14,19 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
 #endif
 
 namespace fs = std::filesystem;
@@ -158,14 +168,15 @@ TEST_F(Run, SameInputSameFilesRunAfterRun)
     EXPECT_EQ(files(), first);
 }
 
-// A case many buffers long, then a short one: built here a value at a time
-// from the generator and the tallies, with std::to_chars for the text.
-TEST_F(Run, LongCasesSpanManyBuffers)
+// The files of the cases of these lengths, from case 10 on: built here a
+// value at a time from the generator and the tallies, with std::to_string
+// for the text.
+tree cases(const std::vector<std::int64_t> &lengths)
 {
     rng r;
     tree want;
     int i = 10;
-    for (std::int64_t m : {100003, 7}) {
+    for (std::int64_t m : lengths) {
         tally t;
         std::string text = std::to_string(m) + "\r\n";
         for (std::int64_t j = 0; j < m; ++j) {
@@ -177,8 +188,14 @@ TEST_F(Run, LongCasesSpanManyBuffers)
         want["." + std::to_string(i) + ".out"] = std::to_string(answer(t));
         ++i;
     }
+    return want;
+}
+
+// A case many buffers long, then a short one.
+TEST_F(Run, LongCasesSpanManyBuffers)
+{
     ASSERT_EQ(run("2 100003 7").status, 0);
-    EXPECT_EQ(files(), want);
+    EXPECT_EQ(files(), cases({100003, 7}));
 }
 
 TEST_F(Run, OverwritesWhatIsThere)
@@ -187,6 +204,19 @@ TEST_F(Run, OverwritesWhatIsThere)
     spit(work / ".11.out", "stale");
     ASSERT_EQ(run("2 5 1").status, 0);
     EXPECT_EQ(files(), typical);
+}
+
+// An answer file left by an earlier run goes with the case it belonged to,
+// so the folder never holds half a case; the cases never reached stay.
+TEST_F(Run, AbandonedCaseTakesAStaleAnswerFileAlong)
+{
+    ASSERT_EQ(run("3 5 1 2").status, 0);
+    tree want = cases({7});
+    want[".12.in"] = files().at(".12.in");
+    want[".12.out"] = files().at(".12.out");
+    expect_failure(run("3 7 abc"),
+                   "paritygen: case 11: expected an array length, found text that is no number 'abc'\n");
+    EXPECT_EQ(files(), want);
 }
 
 struct clean {
@@ -335,6 +365,151 @@ TEST_F(Run, LengthsTypedOneAtATime)
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0);
     EXPECT_EQ(files(), typical);
     EXPECT_EQ(slurp(io / "stdout") + slurp(io / "stderr"), "");
+}
+
+// Waits until the file holds at least size bytes; false if that takes more
+// than half a minute.
+bool wait_size(const fs::path &p, std::uintmax_t size)
+{
+    for (int k = 0; k < 30000; ++k) {
+        std::error_code ec;
+        std::uintmax_t n = fs::file_size(p, ec);
+        if (!ec && n >= size)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Status as the shell reports it: 128 and the signal's number for a program
+// the signal ended.
+int shell_status(int rc)
+{
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
+}
+
+// The program running with standard input from a pipe of ours.
+class Live : public Run {
+protected:
+    int feed = -1;
+    pid_t pid = -1;
+
+    // Starts the program directly, not through a shell, so that a signal
+    // sent to pid reaches the program itself; its output goes to io/.
+    void start()
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+        // The command line, where an emulator for a cross build would go in
+        // front: its process is the program's, and signals reach it.
+        std::vector<std::string> args = {program().string()};
+        std::vector<char *> argv;
+        for (auto &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::string out = (io / "stdout").string(), err = (io / "stderr").string();
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
+        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[0]);
+        feed = fds[1];
+        ASSERT_EQ(rc, 0);
+    }
+
+    void type(const std::string &text) { ASSERT_EQ(write(feed, text.data(), text.size()), ssize_t(text.size())); }
+
+    // Closes standard input and waits for the program to end.
+    int finish()
+    {
+        close(feed);
+        feed = -1;
+        int rc = 0;
+        waitpid(pid, &rc, 0);
+        pid = -1;
+        return shell_status(rc);
+    }
+
+    void TearDown() override
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            finish();
+        }
+        Run::TearDown();
+    }
+};
+
+// Cut short while case `at` is unfinished, by a signal.
+struct cut {
+    int sig;
+    const char *input;
+    std::uintmax_t size; // how much of case at's input file to wait for
+    std::vector<std::int64_t> finished;
+    friend std::ostream &operator<<(std::ostream &os, const cut &c)
+    {
+        return os << strsignal(c.sig) << " after " << c.size << " bytes";
+    }
+};
+
+class Cut : public Live, public testing::WithParamInterface<cut> {};
+
+// The unfinished case goes, an answer file an earlier run left under its
+// name included; the finished cases and those never reached stay whole, and
+// the program ends the way the signal ends it.
+TEST_P(Cut, LeavesExactlyTheFinishedCases)
+{
+    const cut &c = GetParam();
+    std::string at = std::to_string(10 + c.finished.size());
+    std::string next = std::to_string(11 + c.finished.size());
+    spit(work / ("." + at + ".out"), "stale");
+    spit(work / ("." + next + ".in"), "not reached");
+    tree want = cases(c.finished);
+    want["." + next + ".in"] = "not reached";
+
+    start();
+    type(c.input);
+    ASSERT_TRUE(wait_size(work / ("." + at + ".in"), c.size));
+    kill(pid, c.sig);
+    EXPECT_EQ(finish(), 128 + c.sig);
+    EXPECT_EQ(files(), want);
+    EXPECT_EQ(slurp(io / "stdout"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Cut,
+                         testing::Values(
+                             // while the third length is awaited, its input file there and empty
+                             cut{SIGINT, "3\n4\n2\n", 0, {4, 2}}, cut{SIGTERM, "3\n4\n2\n", 0, {4, 2}},
+                             cut{SIGHUP, "3\n4\n2\n", 0, {4, 2}},
+                             // in the middle of a large input file, long before its end
+                             cut{SIGINT, "2 5 1000000000\n", 1 << 20, {5}},
+                             cut{SIGTERM, "2 5 1000000000\n", 1 << 20, {5}}));
+
+// As nohup and a shell's trap '' leave them: the run goes on.
+TEST_F(Live, SignalsIgnoredAtStartStayIgnored)
+{
+    struct sigaction ign {};
+    struct sigaction was_int {};
+    struct sigaction was_hup {};
+    ign.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ign, &was_int);
+    sigaction(SIGHUP, &ign, &was_hup);
+    start();
+    sigaction(SIGINT, &was_int, nullptr);
+    sigaction(SIGHUP, &was_hup, nullptr);
+
+    type("2 5 ");
+    ASSERT_TRUE(wait_size(work / ".11.in", 0));
+    kill(pid, SIGINT);
+    kill(pid, SIGHUP);
+    type("1 ");
+    EXPECT_EQ(finish(), 0);
+    EXPECT_EQ(files(), typical);
 }
 #endif
 

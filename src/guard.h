@@ -1,0 +1,30 @@
+// The unfinished case, and what becomes of it when the run is cut short.
+//
+// A case is unfinished from the moment its input file is created or emptied
+// until its answer file is closed.  If the run fails or is interrupted
+// (SIGINT, SIGTERM, SIGHUP; the console's Ctrl+C, Ctrl+Break and close)
+// meanwhile, the plain files under the case's two names go, an answer file
+// left by an earlier run included, so neither name holds half a case; a
+// directory, link or device under a name stays.  Each step that begins or
+// finishes a case is taken in one piece with the file operation that makes
+// it so: an interruption falls before it or after it, never between.
+#pragma once
+
+#include <cstdio>
+
+// Installs the handlers; in and out are the buffers that hold the current
+// case's names, rewritten only between cases.  A signal ignored when the
+// program started stays ignored, so nohup keeps working.
+void guard_case(const char *in, const char *out);
+
+// Creates or empties name for writing in binary mode, as fopen(name, "wb")
+// does; opening the case's input file begins the case.  On failure, errno
+// holds the reason.
+std::FILE *create(const char *name);
+
+// Closes f, as fclose does; closing the case's answer file finishes the case.
+int close_file(std::FILE *f, const char *name);
+
+// Removes the unfinished case, if there is one, and ends it.  Its files must
+// be closed, or at least not written any more.
+void drop_case();
