@@ -12,12 +12,12 @@ namespace {
 void values(benchmark::State &state)
 {
     const std::int64_t batch = state.range(0);
-    std::vector<char> buf(static_cast<std::size_t>(batch * value_room));
+    std::vector<char> buf(static_cast<std::size_t>(values_room(batch)));
     rng r;
     tally t;
     std::int64_t j = 0, bytes = 0;
     for (auto _ : state) {
-        char *end = put_values(buf.data(), j, j + batch, r, t);
+        char *end = put_values(buf.data(), buf.data() + buf.size(), j, j + batch, r, t);
         benchmark::DoNotOptimize(end);
         benchmark::ClobberMemory();
         bytes += end - buf.data();
