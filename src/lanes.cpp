@@ -85,10 +85,10 @@ PG_AVX2 inline __m256i splat(std::uint32_t v)
     return _mm256_set1_epi32(static_cast<int>(v));
 }
 
-// v in each 64-bit lane.
-PG_AVX2 inline __m256i splat64(int v)
+// The 64-bit number hi * 2^32 + lo in each 64-bit lane.
+PG_AVX2 inline __m256i splat64(int lo, int hi = 0)
 {
-    return _mm256_set_epi32(0, v, 0, v, 0, v, 0, v);
+    return _mm256_set_epi32(hi, lo, hi, lo, hi, lo, hi, lo);
 }
 
 // n / d in every lane whose n is below d.below and below 2^16, its upper
@@ -100,37 +100,33 @@ PG_AVX2 inline __m256i quotients(__m256i n, divide d)
     return _mm256_srli_epi16(_mm256_mulhi_epu16(n, mul), d.shift - 16);
 }
 
-// Each 64-bit lane of d holds the eight digits of a value below 10^8 as the
-// numbers 0 ... 9, most significant first in memory; the value is at least 1,
-// so at least one is not 0.  Returns the count of its leading zeros plus one
-// in each lane: a zero digit compares to 0xff, adding one turns the run of
-// 0xff at the lane's start into 0x00 and carries into the first digit that
-// is not zero, and the xor of the two keeps the run and that digit; their low
-// bits summed are the run's length plus one.
-PG_AVX2 inline __m256i zeros_plus_one(__m256i d)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i z = _mm256_cmpeq_epi8(d, zero);
-    const __m256i run = _mm256_xor_si256(z, _mm256_add_epi64(z, splat64(1)));
-    return _mm256_sad_epu8(_mm256_and_si256(run, _mm256_set1_epi8(1)), zero);
-}
-
-// The 16-byte slots of the values of one lane's digits: the digits without
-// leading zeros, then a space; len gets each slot's length, 9 less the
-// leading zeros.  A shift right by the zeros drops them and a shift left of
-// spaces fills the bytes they leave; a shift by 64 gives 0, so a value of
-// eight digits takes its space from the slot's second half.
+// The 16-byte slots of the values whose digits d holds, one value in each
+// 64-bit lane: eight digits as the numbers 0 ... 9, most significant first
+// in memory, of a value of at least 1, so that at least one is not 0.  Each
+// slot holds the digits without leading zeros, then a space; len gets each
+// slot's length, 9 less the leading zeros.
+//
+// The leading zeros: a zero digit compares to 0xff, adding one turns the run
+// of 0xff at the lane's start into 0x00 and carries into the first digit
+// that is not zero, so the run is where the compare gave 0xff and the sum
+// does not.  A sum of absolute differences adds up the bytes of each lane:
+// 8 for each byte of the run is the shift that drops them, and 1 for each
+// byte after the run, 2 for the last, is the slot's length.  The shift leaves
+// 0 bytes behind, and or-ing in a space (0x20) turns them into spaces and
+// leaves the digits be, '0' ... '9' all having that bit; a value of eight
+// digits takes its space from the slot's second half.
 PG_AVX2 inline void slots(__m256i d, __m256i &first, __m256i &second, __m256i &len)
 {
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i spaces = _mm256_set1_epi8(' ');
-    const __m256i bits = _mm256_slli_epi64(zeros_plus_one(d), 3); // 8 * (zeros + 1)
+    const __m256i z = _mm256_cmpeq_epi8(d, zero);
+    const __m256i run = _mm256_andnot_si256(_mm256_add_epi64(z, splat64(1)), z);
+    const __m256i shift = _mm256_sad_epu8(_mm256_and_si256(run, _mm256_set1_epi8(8)), zero);
+    len = _mm256_sad_epu8(_mm256_andnot_si256(run, splat64(0x01010101, 0x02010101)), zero);
     const __m256i text = _mm256_or_si256(d, _mm256_set1_epi8('0'));
-    const __m256i cut = _mm256_srlv_epi64(text, _mm256_sub_epi64(bits, splat64(8)));
-    const __m256i fill = _mm256_sllv_epi64(spaces, _mm256_sub_epi64(splat64(72), bits));
-    const __m256i word = _mm256_or_si256(cut, fill);
+    const __m256i word = _mm256_or_si256(_mm256_srlv_epi64(text, shift), spaces);
     first = _mm256_unpacklo_epi64(word, spaces);
     second = _mm256_unpackhi_epi64(word, spaces);
-    len = _mm256_sub_epi64(splat64(10), _mm256_srli_epi64(bits, 3));
 }
 
 PG_AVX2 inline char *store(char *p, __m128i slot, std::uint64_t len)
