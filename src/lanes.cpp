@@ -80,15 +80,36 @@ bool has_avx2()
 #endif
 }
 
+// A constant the compiler may not take apart: GCC turns some multiplies by
+// a constant into runs of shifts and adds, and rebuilds splatted constants
+// inside the loop rather than keep them, both costing instructions.
+PG_AVX2 inline __m256i opaque(__m256i v)
+{
+#if defined(__GNUC__)
+    __asm__("" : "+x"(v));
+#endif
+    return v;
+}
+
 PG_AVX2 inline __m256i splat(std::uint32_t v)
 {
-    return _mm256_set1_epi32(static_cast<int>(v));
+    return opaque(_mm256_set1_epi32(static_cast<int>(v)));
+}
+
+PG_AVX2 inline __m256i splat16(int v)
+{
+    return opaque(_mm256_set1_epi16(static_cast<short>(v)));
+}
+
+PG_AVX2 inline __m256i splat8(char v)
+{
+    return opaque(_mm256_set1_epi8(v));
 }
 
 // The 64-bit number hi * 2^32 + lo in each 64-bit lane.
 PG_AVX2 inline __m256i splat64(int lo, int hi = 0)
 {
-    return _mm256_set_epi32(hi, lo, hi, lo, hi, lo, hi, lo);
+    return opaque(_mm256_set_epi32(hi, lo, hi, lo, hi, lo, hi, lo));
 }
 
 // n / d in every lane whose n is below d.below and below 2^16, its upper
@@ -96,7 +117,7 @@ PG_AVX2 inline __m256i splat64(int lo, int hi = 0)
 // half's product stays 0.
 PG_AVX2 inline __m256i quotients(__m256i n, divide d)
 {
-    const __m256i mul = _mm256_set1_epi16(static_cast<short>(d.mul));
+    const __m256i mul = splat16(static_cast<int>(d.mul));
     return _mm256_srli_epi16(_mm256_mulhi_epu16(n, mul), d.shift - 16);
 }
 
@@ -118,12 +139,12 @@ PG_AVX2 inline __m256i quotients(__m256i n, divide d)
 PG_AVX2 inline void slots(__m256i d, __m256i &first, __m256i &second, __m256i &len)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i spaces = _mm256_set1_epi8(' ');
+    const __m256i spaces = splat8(' ');
     const __m256i z = _mm256_cmpeq_epi8(d, zero);
     const __m256i run = _mm256_andnot_si256(_mm256_add_epi64(z, splat64(1)), z);
-    const __m256i shift = _mm256_sad_epu8(_mm256_and_si256(run, _mm256_set1_epi8(8)), zero);
+    const __m256i shift = _mm256_sad_epu8(_mm256_and_si256(run, splat8(8)), zero);
     len = _mm256_sad_epu8(_mm256_andnot_si256(run, splat64(0x01010101, 0x02010101)), zero);
-    const __m256i text = _mm256_or_si256(d, _mm256_set1_epi8('0'));
+    const __m256i text = _mm256_or_si256(d, splat8('0'));
     const __m256i word = _mm256_or_si256(_mm256_srlv_epi64(text, shift), spaces);
     first = _mm256_unpacklo_epi64(word, spaces);
     second = _mm256_unpackhi_epi64(word, spaces);
@@ -197,7 +218,7 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
 
             miss = _mm256_add_epi32(miss, _mm256_and_si256(_mm256_xor_si256(lo, odd), one));
 
-            if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(hi, ten4_1)) != 0) {
+            if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(hi, ten4_1)) != 0) [[unlikely]] {
                 // A value of nine digits, about once in 30 million turns.
                 alignas(32) std::uint32_t his[lanes];
                 alignas(32) std::uint32_t los[lanes];
@@ -216,7 +237,7 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
             // the high one the other two.
             const __m256i four = _mm256_or_si256(hi, _mm256_slli_epi32(lo, 16));
             const __m256i q = quotients(four, by100);
-            const __m256i rest = _mm256_sub_epi16(four, _mm256_mullo_epi16(q, _mm256_set1_epi16(100)));
+            const __m256i rest = _mm256_sub_epi16(four, _mm256_mullo_epi16(q, splat16(100)));
             const __m256i pair[2] = {_mm256_unpacklo_epi16(q, rest), _mm256_unpackhi_epi16(q, rest)};
             __m256i first[2];
             __m256i second[2];
@@ -226,7 +247,7 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
                 // (t / 10) is t mod 10 << 8 + t / 10.
                 const __m256i tens = quotients(pair[h], by10);
                 const __m256i d =
-                    _mm256_add_epi16(_mm256_slli_epi16(pair[h], 8), _mm256_mullo_epi16(tens, _mm256_set1_epi16(-2559)));
+                    _mm256_add_epi16(_mm256_slli_epi16(pair[h], 8), _mm256_mullo_epi16(tens, splat16(-2559)));
                 __m256i n8;
                 slots(d, first[h], second[h], n8);
                 _mm256_store_si256(reinterpret_cast<__m256i *>(len[h]), n8);
