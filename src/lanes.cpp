@@ -178,8 +178,9 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
         j % 2 == 0 ? _mm256_set_epi32(1, 0, 1, 0, 1, 0, 1, 0) : _mm256_set_epi32(0, 1, 0, 1, 0, 1, 0, 1);
     constexpr leap by1 = leap_of(1);
     constexpr leap by2 = leap_of(2);
-    constexpr leap by24 = leap_of(3 * lanes);
-    static_assert(3 * lanes == 24);
+    constexpr std::uint64_t draws = 3 * std::uint64_t{lanes}; // a turn's
+    constexpr leap by24 = leap_of(draws);
+    static_assert(draws == 24);
 
     const std::uint32_t s0 = r.state;
     __m256i s1 = _mm256_add_epi32(
@@ -267,7 +268,7 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
         for (int e = 0; e < lanes; ++e)
             u.miss[(j + e) % 2 == 0 ? 1 : 0] += m[e]; // an odd value at an even position, or the other way
     }
-    rng s{apply(leap_of(3 * lanes * static_cast<std::uint64_t>(turns)), s0)};
+    rng s{apply(leap_of(draws * static_cast<std::uint64_t>(turns)), s0)};
     p = put_values(p, end, j + turns * lanes, stop, s, u);
     r = s;
     t = u;
