@@ -15,6 +15,8 @@ struct out {
     bool made = false; // opened: the name now holds our file
     int err = 0;       // errno of the first failure
     std::size_t n = 0; // bytes waiting in buf
+    // 64 KiB: one case of 10^7 values took 20 % longer with 16 KiB writes,
+    // no less with 256 KiB or 1 MiB, and 1 MiB took peak memory to 3.9 MiB.
     char buf[1 << 16];
 };
 
