@@ -68,12 +68,12 @@ bool has_avx2()
     if (r[0] < 7)
         return false;
     __cpuid(r, 1);
-    const bool osxsave = (r[2] >> 27 & 1) != 0;
-    const bool avx = (r[2] >> 28 & 1) != 0;
+    const bool osxsave = ((r[2] >> 27) & 1) != 0;
+    const bool avx = ((r[2] >> 28) & 1) != 0;
     if (!osxsave || !avx || (_xgetbv(0) & 6) != 6)
         return false;
     __cpuidex(r, 7, 0);
-    return (r[1] >> 5 & 1) != 0;
+    return ((r[1] >> 5) & 1) != 0;
 #else
     // The compiler's check asks the system's word too.
     __builtin_cpu_init();
