@@ -30,9 +30,10 @@ namespace {
 
 // Eight positions a turn, one in each 32-bit lane of a 256-bit register:
 // 17.3 instructions a value (callgrind), 4 of them each value's store and
-// step, which wider lanes keep.  Sixteen (AVX-512) would halve the rest, but
-// the time goes to writing the bytes, and valgrind, which counts the
-// instructions, runs no AVX-512.
+// step, which wider lanes keep.  Sixteen lanes (AVX-512) ran a buffer 11 %
+// faster alone (27.6 against 31.1 us) but the whole program no faster (128
+// against 124 ms for 10^7 values, medians of 11), and valgrind, which counts
+// the instructions, runs no AVX-512.
 constexpr int lanes = 8;
 
 // Lane tallies are flushed into the 64-bit ones after this many turns: a
