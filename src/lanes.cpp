@@ -114,10 +114,11 @@ PG_AVX2 inline __m256i splat64(int lo, int hi = 0)
     return opaque(_mm256_set_epi32(hi, lo, hi, lo, hi, lo, hi, lo));
 }
 
-// n / d in every lane whose n is below d.below and below 2^16, its upper
-// half 0: the high half of n * d.mul is n * d.mul >> 16, and the upper
-// half's product stays 0.
-PG_AVX2 inline __m256i quotients(__m256i n, divide d)
+// n / d in every 16-bit lane, each n below d.below: the high half of
+// n * d.mul is n * d.mul >> 16.  A 32-bit lane whose upper half is 0 keeps
+// it 0.  A template, so that the shift is the constant the instruction takes.
+template <divide d>
+PG_AVX2 inline __m256i quotients(__m256i n)
 {
     const __m256i mul = splat16(static_cast<int>(d.mul));
     return _mm256_srli_epi16(_mm256_mulhi_epu16(n, mul), d.shift - 16);
@@ -202,10 +203,10 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
             s1 = _mm256_add_epi32(_mm256_mullo_epi32(s1, splat(by24.mul)), splat(by24.add));
 
             // hi and lo of the base value, before the + 2.
-            const __m256i qb = quotients(b, by10000);
+            const __m256i qb = quotients<by10000>(b);
             __m256i lo = _mm256_sub_epi32(b, _mm256_mullo_epi16(qb, ten4));
             __m256i hi = _mm256_add_epi32(a, qb);
-            hi = _mm256_sub_epi32(hi, _mm256_mullo_epi16(quotients(hi, by10000), ten4));
+            hi = _mm256_sub_epi32(hi, _mm256_mullo_epi16(quotients<by10000>(hi), ten4));
 
             // + 2, then - 1 if the parity is the position's: + 1 + mismatch.
             lo = _mm256_add_epi32(lo, _mm256_add_epi32(one, _mm256_and_si256(_mm256_xor_si256(lo, odd), one)));
@@ -239,7 +240,7 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
             // of the register, the low unpack takes its first two values,
             // the high one the other two.
             const __m256i four = _mm256_or_si256(hi, _mm256_slli_epi32(lo, 16));
-            const __m256i q = quotients(four, by100);
+            const __m256i q = quotients<by100>(four);
             const __m256i rest = _mm256_sub_epi16(four, _mm256_mullo_epi16(q, splat16(100)));
             const __m256i pair[2] = {_mm256_unpacklo_epi16(q, rest), _mm256_unpackhi_epi16(q, rest)};
             __m256i first[2];
@@ -248,7 +249,7 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
             for (int h = 0; h < 2; ++h) {
                 // t < 100 into the bytes t / 10, t mod 10: (t << 8) - 2559
                 // (t / 10) is t mod 10 << 8 + t / 10.
-                const __m256i tens = quotients(pair[h], by10);
+                const __m256i tens = quotients<by10>(pair[h]);
                 const __m256i d =
                     _mm256_add_epi16(_mm256_slli_epi16(pair[h], 8), _mm256_mullo_epi16(tens, splat16(-2559)));
                 __m256i n8;
