@@ -223,7 +223,7 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
             miss = _mm256_add_epi32(miss, _mm256_and_si256(_mm256_xor_si256(lo, odd), one));
 
             if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(hi, ten4_1)) != 0) [[unlikely]] {
-                // A value of nine digits, about once in 30 million turns.
+                // A value of nine digits: 9 of the first 4 * 10^8 positions.
                 alignas(32) std::uint32_t his[lanes];
                 alignas(32) std::uint32_t los[lanes];
                 _mm256_store_si256(reinterpret_cast<__m256i *>(his), hi);
