@@ -16,7 +16,8 @@ struct out {
     int err = 0;       // errno of the first failure
     std::size_t n = 0; // bytes waiting in buf
     // 64 KiB: one case of 10^7 values took 20 % longer with 16 KiB writes,
-    // no less with 256 KiB or 1 MiB, and 1 MiB took peak memory to 3.9 MiB.
+    // 256 KiB and 1 MiB saved no more than the noise (4 % and 1 %), and
+    // 1 MiB took peak memory to 3.9 MiB.
     char buf[1 << 16];
 };
 
