@@ -29,7 +29,7 @@ namespace {
 #ifdef PG_LANES
 
 // Eight positions a turn, one in each 32-bit lane of a 256-bit register:
-// 17.3 instructions a value (callgrind), 4 of them each value's store and
+// 14.8 instructions a value (callgrind), 4 of them each value's store and
 // step, which wider lanes keep.  Sixteen lanes (AVX-512) ran a buffer 11 %
 // faster alone (27.6 against 31.1 us) but the whole program no faster (128
 // against 124 ms for 10^7 values, medians of 11), and valgrind, which counts
@@ -114,13 +114,44 @@ PG_AVX2 inline __m256i splat64(int lo, int hi = 0)
     return opaque(_mm256_set_epi32(hi, lo, hi, lo, hi, lo, hi, lo));
 }
 
-// n / d in every 16-bit lane, each n below d.below: the high half of
-// n * d.mul is n * d.mul >> 16.  A 32-bit lane whose upper half is 0 keeps
-// it 0.  A template, so that the shift is the constant the instruction takes.
-template <divide d>
-PG_AVX2 inline __m256i quotients(__m256i n)
+// Every constant of the loop, made once before it.
+struct constants {
+    __m256i one, low15, ten4, ten4_1;
+    __m256i div10000, div100, div10;                // the multipliers of by10000, by100, by10
+    __m256i inv3, third;                            // c mod 3 = 0
+    __m256i hundred, tens_out;                      // four-digit groups into two, two into bytes
+    __m256i spaces, eights, digit0, one64, lengths; // slots
+};
+
+PG_AVX2 inline constants make_constants()
 {
-    const __m256i mul = splat16(static_cast<int>(d.mul));
+    return {
+        splat(1),
+        splat(0x7fff),
+        splat(10000),
+        splat(9999),
+        splat16(static_cast<int>(by10000.mul)),
+        splat16(static_cast<int>(by100.mul)),
+        splat16(static_cast<int>(by10.mul)),
+        splat(inverse3),
+        splat(0xffff / 3),
+        splat16(100),
+        splat16(-2559),
+        splat8(' '),
+        splat8(8),
+        splat8('0'),
+        splat64(1),
+        splat64(0x01010101, 0x02010101),
+    };
+}
+
+// n / d in every 16-bit lane, each n below d.below, mul being d.mul in every
+// 16-bit lane: the high half of n * d.mul is n * d.mul >> 16.  A 32-bit lane
+// whose upper half is 0 keeps it 0.  A template, so that the shift is the
+// constant the instruction takes.
+template <divide d>
+PG_AVX2 inline __m256i quotients(__m256i n, __m256i mul)
+{
     return _mm256_srli_epi16(_mm256_mulhi_epu16(n, mul), d.shift - 16);
 }
 
@@ -139,18 +170,17 @@ PG_AVX2 inline __m256i quotients(__m256i n)
 // 0 bytes behind, and or-ing in a space (0x20) turns them into spaces and
 // leaves the digits be, '0' ... '9' all having that bit; a value of eight
 // digits takes its space from the slot's second half.
-PG_AVX2 inline void slots(__m256i d, __m256i &first, __m256i &second, __m256i &len)
+PG_AVX2 inline void slots(const constants &kc, __m256i d, __m256i &first, __m256i &second, __m256i &len)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i spaces = splat8(' ');
     const __m256i z = _mm256_cmpeq_epi8(d, zero);
-    const __m256i run = _mm256_andnot_si256(_mm256_add_epi64(z, splat64(1)), z);
-    const __m256i shift = _mm256_sad_epu8(_mm256_and_si256(run, splat8(8)), zero);
-    len = _mm256_sad_epu8(_mm256_andnot_si256(run, splat64(0x01010101, 0x02010101)), zero);
-    const __m256i text = _mm256_or_si256(d, splat8('0'));
-    const __m256i word = _mm256_or_si256(_mm256_srlv_epi64(text, shift), spaces);
-    first = _mm256_unpacklo_epi64(word, spaces);
-    second = _mm256_unpackhi_epi64(word, spaces);
+    const __m256i run = _mm256_andnot_si256(_mm256_add_epi64(z, kc.one64), z);
+    const __m256i shift = _mm256_sad_epu8(_mm256_and_si256(run, kc.eights), zero);
+    len = _mm256_sad_epu8(_mm256_andnot_si256(run, kc.lengths), zero);
+    const __m256i text = _mm256_or_si256(d, kc.digit0);
+    const __m256i word = _mm256_or_si256(_mm256_srlv_epi64(text, shift), kc.spaces);
+    first = _mm256_unpacklo_epi64(word, kc.spaces);
+    second = _mm256_unpackhi_epi64(word, kc.spaces);
 }
 
 PG_AVX2 inline char *store(char *p, __m128i slot, std::uint64_t len)
@@ -173,17 +203,24 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
     if (turns == 0)
         return put_values(p, end, j, stop, r, t);
 
-    const __m256i one = splat(1);
-    const __m256i low15 = splat(0x7fff);
-    const __m256i ten4 = splat(10000);
-    const __m256i ten4_1 = splat(9999);
+    const constants kc = make_constants();
+    const __m256i one = kc.one;
+    const __m256i low15 = kc.low15;
+    const __m256i ten4 = kc.ten4;
+    const __m256i ten4_1 = kc.ten4_1;
     const __m256i odd =
-        j % 2 == 0 ? _mm256_set_epi32(1, 0, 1, 0, 1, 0, 1, 0) : _mm256_set_epi32(0, 1, 0, 1, 0, 1, 0, 1);
+        opaque(j % 2 == 0 ? _mm256_set_epi32(1, 0, 1, 0, 1, 0, 1, 0) : _mm256_set_epi32(0, 1, 0, 1, 0, 1, 0, 1));
     constexpr leap by1 = leap_of(1);
     constexpr leap by2 = leap_of(2);
     constexpr std::uint64_t draws = 3 * std::uint64_t{lanes}; // a turn's
     constexpr leap by24 = leap_of(draws);
     static_assert(draws == 24);
+    const __m256i mul1 = splat(by1.mul);
+    const __m256i add1 = splat(by1.add);
+    const __m256i mul2 = splat(by2.mul);
+    const __m256i add2 = splat(by2.add);
+    const __m256i mul24 = splat(by24.mul);
+    const __m256i add24 = splat(by24.add);
 
     const std::uint32_t s0 = r.state;
     __m256i s1 = _mm256_add_epi32(
@@ -195,26 +232,25 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
         left -= n;
         __m256i miss = _mm256_setzero_si256();
         for (std::int64_t k = 0; k < n; ++k) {
-            const __m256i s2 = _mm256_add_epi32(_mm256_mullo_epi32(s1, splat(by1.mul)), splat(by1.add));
-            const __m256i s3 = _mm256_add_epi32(_mm256_mullo_epi32(s1, splat(by2.mul)), splat(by2.add));
+            const __m256i s2 = _mm256_add_epi32(_mm256_mullo_epi32(s1, mul1), add1);
+            const __m256i s3 = _mm256_add_epi32(_mm256_mullo_epi32(s1, mul2), add2);
             const __m256i a = _mm256_and_si256(_mm256_srli_epi32(s1, 16), low15);
             const __m256i b = _mm256_and_si256(_mm256_srli_epi32(s2, 16), low15);
             const __m256i c = _mm256_and_si256(_mm256_srli_epi32(s3, 16), low15);
-            s1 = _mm256_add_epi32(_mm256_mullo_epi32(s1, splat(by24.mul)), splat(by24.add));
+            s1 = _mm256_add_epi32(_mm256_mullo_epi32(s1, mul24), add24);
 
             // hi and lo of the base value, before the + 2.
-            const __m256i qb = quotients<by10000>(b);
+            const __m256i qb = quotients<by10000>(b, kc.div10000);
             __m256i lo = _mm256_sub_epi32(b, _mm256_mullo_epi16(qb, ten4));
             __m256i hi = _mm256_add_epi32(a, qb);
-            hi = _mm256_sub_epi32(hi, _mm256_mullo_epi16(quotients<by10000>(hi), ten4));
+            hi = _mm256_sub_epi32(hi, _mm256_mullo_epi16(quotients<by10000>(hi, kc.div10000), ten4));
 
             // + 2, then - 1 if the parity is the position's: + 1 + mismatch.
             lo = _mm256_add_epi32(lo, _mm256_add_epi32(one, _mm256_and_si256(_mm256_xor_si256(lo, odd), one)));
             // + 1 if c mod 3 = 0; the compare in the upper halves always
             // holds, and the and keeps bit 0 only.
-            const __m256i c3 = _mm256_mullo_epi16(c, splat(inverse3));
-            const __m256i cmax = splat(0xffff / 3);
-            lo = _mm256_add_epi32(lo, _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_min_epu16(c3, cmax), c3), one));
+            const __m256i c3 = _mm256_mullo_epi16(c, kc.inv3);
+            lo = _mm256_add_epi32(lo, _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_min_epu16(c3, kc.third), c3), one));
             // The carry from lo into hi.
             const __m256i carry = _mm256_cmpgt_epi32(lo, ten4_1);
             lo = _mm256_sub_epi32(lo, _mm256_and_si256(carry, ten4));
@@ -240,8 +276,8 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
             // of the register, the low unpack takes its first two values,
             // the high one the other two.
             const __m256i four = _mm256_or_si256(hi, _mm256_slli_epi32(lo, 16));
-            const __m256i q = quotients<by100>(four);
-            const __m256i rest = _mm256_sub_epi16(four, _mm256_mullo_epi16(q, splat16(100)));
+            const __m256i q = quotients<by100>(four, kc.div100);
+            const __m256i rest = _mm256_sub_epi16(four, _mm256_mullo_epi16(q, kc.hundred));
             const __m256i pair[2] = {_mm256_unpacklo_epi16(q, rest), _mm256_unpackhi_epi16(q, rest)};
             __m256i first[2];
             __m256i second[2];
@@ -249,11 +285,11 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
             for (int h = 0; h < 2; ++h) {
                 // t < 100 into the bytes t / 10, t mod 10: (t << 8) - 2559
                 // (t / 10) is t mod 10 << 8 + t / 10.
-                const __m256i tens = quotients<by10>(pair[h]);
+                const __m256i tens = quotients<by10>(pair[h], kc.div10);
                 const __m256i d =
-                    _mm256_add_epi16(_mm256_slli_epi16(pair[h], 8), _mm256_mullo_epi16(tens, splat16(-2559)));
+                    _mm256_add_epi16(_mm256_slli_epi16(pair[h], 8), _mm256_mullo_epi16(tens, kc.tens_out));
                 __m256i n8;
-                slots(d, first[h], second[h], n8);
+                slots(kc, d, first[h], second[h], n8);
                 _mm256_store_si256(reinterpret_cast<__m256i *>(len[h]), n8);
             }
             // Values 0 1 | 4 5 are in the first pair, 2 3 | 6 7 in the second.
