@@ -29,7 +29,7 @@ namespace {
 #ifdef PG_LANES
 
 // Eight positions a turn, one in each 32-bit lane of a 256-bit register:
-// 14.8 instructions a value (callgrind), 4 of them each value's store and
+// 14.5 instructions a value (callgrind), 4 of them each value's store and
 // step, which wider lanes keep.  Sixteen lanes (AVX-512) ran a buffer 11 %
 // faster alone (27.6 against 31.1 us) but the whole program no faster (128
 // against 124 ms for 10^7 values, medians of 11), and valgrind, which counts
@@ -230,7 +230,11 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
     for (std::int64_t left = turns; left > 0;) {
         const std::int64_t n = left < block ? left : block;
         left -= n;
-        __m256i miss = _mm256_setzero_si256();
+        // After the + 2 and the parity step every value's parity is the
+        // other one than its position's, and only the + 1 of c mod 3 = 0
+        // makes them match: a lane's misplaced values are its turns less
+        // its bumps, which is what it counts.
+        __m256i bumps = _mm256_setzero_si256();
         for (std::int64_t k = 0; k < n; ++k) {
             const __m256i s2 = _mm256_add_epi32(_mm256_mullo_epi32(s1, mul1), add1);
             const __m256i s3 = _mm256_add_epi32(_mm256_mullo_epi32(s1, mul2), add2);
@@ -250,13 +254,13 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
             // + 1 if c mod 3 = 0; the compare in the upper halves always
             // holds, and the and keeps bit 0 only.
             const __m256i c3 = _mm256_mullo_epi16(c, kc.inv3);
-            lo = _mm256_add_epi32(lo, _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_min_epu16(c3, kc.third), c3), one));
+            const __m256i bump = _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_min_epu16(c3, kc.third), c3), one);
+            lo = _mm256_add_epi32(lo, bump);
+            bumps = _mm256_add_epi32(bumps, bump);
             // The carry from lo into hi.
             const __m256i carry = _mm256_cmpgt_epi32(lo, ten4_1);
             lo = _mm256_sub_epi32(lo, _mm256_and_si256(carry, ten4));
             hi = _mm256_sub_epi32(hi, carry);
-
-            miss = _mm256_add_epi32(miss, _mm256_and_si256(_mm256_xor_si256(lo, odd), one));
 
             if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(hi, ten4_1)) != 0) [[unlikely]] {
                 // A value of nine digits: 9 of the first 4 * 10^8 positions.
@@ -303,9 +307,9 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
             p = store(p, _mm256_extracti128_si256(second[1], 1), len[1][3]);
         }
         alignas(32) std::uint32_t m[lanes];
-        _mm256_store_si256(reinterpret_cast<__m256i *>(m), miss);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(m), bumps);
         for (int e = 0; e < lanes; ++e)
-            u.miss[(j + e) % 2 == 0 ? 1 : 0] += m[e]; // an odd value at an even position, or the other way
+            u.miss[(j + e) % 2 == 0 ? 1 : 0] += n - m[e]; // an odd value at an even position, or the other way
     }
     rng s{apply(leap_of(draws * static_cast<std::uint64_t>(turns)), s0)};
     p = put_values(p, end, j + turns * lanes, stop, s, u);
