@@ -1,23 +1,26 @@
 // The per-value path alone: three draws, the value, its tally and its text in
-// the output buffer, a buffer at a time, as the program runs it.
+// the output buffer, a buffer at a time, as the program runs it; once for
+// every path this processor has.
+#include "lanes.h"
 #include "values.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
 
-void values(benchmark::State &state)
+void values(benchmark::State &state, put_fn put)
 {
     const std::int64_t batch = state.range(0);
-    std::vector<char> buf(static_cast<std::size_t>(batch * value_room));
+    std::vector<char> buf(static_cast<std::size_t>(values_room(batch)));
     rng r;
     tally t;
     std::int64_t j = 0, bytes = 0;
     for (auto _ : state) {
-        char *end = put_values(buf.data(), j, j + batch, r, t);
+        char *end = put(buf.data(), buf.data() + buf.size(), j, j + batch, r, t);
         benchmark::DoNotOptimize(end);
         benchmark::ClobberMemory();
         bytes += end - buf.data();
@@ -28,7 +31,11 @@ void values(benchmark::State &state)
     state.counters["answer"] = static_cast<double>(answer(t));
 }
 
-// 6553 values fill the program's 64 KiB buffer.
-BENCHMARK(values)->Arg(6553)->Arg(100);
+// About 6550 values fill the program's 64 KiB buffer.
+const bool registered = [] {
+    for (const path &p : paths())
+        benchmark::RegisterBenchmark(("values/" + std::string(p.name)).c_str(), values, p.put)->Arg(6553)->Arg(100);
+    return true;
+}();
 
 } // namespace

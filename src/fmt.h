@@ -5,13 +5,21 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-// "0000", "0001", ... "9999", made by the compiler.
-inline constexpr auto quads = [] {
+// "0000", "0001", ... "9999": two lookups give the eight digits that nearly
+// every value has.  A table of two-digit groups takes four, and the portable
+// path 75.5 instructions a value instead of 57.7 (callgrind, 10^6 values);
+// this one, 40 KB, stays in the first two cache levels.
+// Filled once at start rather than by the compiler: a constant evaluation of
+// 10,000 turns passes the step limit some compilers keep (100,000 by
+// default in Visual C++), and a lookup costs the same either way.
+inline std::array<std::array<char, 4>, 10000> make_quads()
+{
     std::array<std::array<char, 4>, 10000> t{};
     for (std::size_t v = 0; v < t.size(); ++v) {
         t[v][0] = static_cast<char>('0' + v / 1000);
@@ -20,7 +28,9 @@ inline constexpr auto quads = [] {
         t[v][3] = static_cast<char>('0' + v % 10);
     }
     return t;
-}();
+}
+
+inline const std::array<std::array<char, 4>, 10000> quads = make_quads();
 
 // The eight digits of v < 10^8, leading zeros included, as one word whose
 // bytes in memory order are the text, whatever the byte order.
@@ -50,6 +60,7 @@ inline std::uint64_t shed(std::uint64_t w, int n)
 // writes there next.
 inline char *put_dec(char *p, std::uint32_t v)
 {
+    assert(v < 1000000000);
     if (v - 1000000 < 99000000) { // seven or eight digits
         // 1 below 10^7, where there is a leading zero to drop: the sign of
         // v - 10^7, found without a branch.

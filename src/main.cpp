@@ -9,11 +9,13 @@
 
 #include "answer.h"
 #include "guard.h"
+#include "lanes.h"
 #include "out.h"
 #include "reader.h"
 #include "rng.h"
 #include "values.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -85,6 +87,7 @@ int main()
                     std::to_string(std::numeric_limits<std::int64_t>::max()));
 
     guard_case(infile, outfile);
+    const put_fn put = fastest();
     rng r;
     out o;
     for (std::int64_t k = 0; k < n; ++k) {
@@ -106,12 +109,14 @@ int main()
 
         // The values, a buffer at a time.
         tally tl;
-        constexpr std::int64_t batch = sizeof o.buf / value_room;
-        for (std::int64_t j = 0, stop; j < m; j = stop) {
-            if (!flush_out(o))
+        for (std::int64_t j = 0; j < m;) {
+            std::size_t have;
+            char *p = room(o, values_room(1), have);
+            if (!p)
                 return abandon(o, io_error(o));
-            stop = m - j < batch ? m : j + batch;
-            o.n = static_cast<std::size_t>(put_values(o.buf, j, stop, r, tl) - o.buf);
+            std::int64_t stop = j + std::min(m - j, values_fit(have));
+            wrote(o, put(p, p + have, j, stop, r, tl));
+            j = stop;
         }
         if (!close_out(o))
             return abandon(o, io_error(o));

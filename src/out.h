@@ -2,16 +2,21 @@
 // stream, every write checked, and the system's reason kept for the message.
 #pragma once
 
+#include <cassert>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 struct out {
     std::FILE *f = nullptr;
     const char *name = nullptr;
     int err = 0;       // errno of the first failure
     std::size_t n = 0; // bytes waiting in buf
+    // 64 KiB: one case of 10^7 values took 20 % longer with 16 KiB writes,
+    // 256 KiB and 1 MiB saved no more than the noise (4 % and 1 %), and
+    // 1 MiB took peak memory to 3.9 MiB.
     char buf[1 << 16];
 };
 
@@ -30,24 +35,49 @@ bool close_out(out &o);
 // removes the unfinished case (see guard.h).
 void discard(out &o);
 
+// The write position, with at least need bytes free behind it: flushes
+// first when fewer are free, so a file goes out in as few writes as its size
+// allows.  have is set to the bytes free there.  need may not pass the
+// buffer's size.  Returns nullptr after a failed flush.
+inline char *room(out &o, std::size_t need, std::size_t &have)
+{
+    assert(need <= sizeof o.buf && o.n <= sizeof o.buf);
+    if (sizeof o.buf - o.n < need && !flush_out(o))
+        return nullptr;
+    have = sizeof o.buf - o.n;
+    return o.buf + o.n;
+}
+
+// The bytes up to end, in the room just given, are to go out.
+inline void wrote(out &o, const char *end)
+{
+    assert(end >= o.buf + o.n && end <= o.buf + sizeof o.buf);
+    o.n = static_cast<std::size_t>(end - o.buf);
+}
+
 // Room for the longest number with its separator.
 constexpr std::size_t slack = 24;
 
 // A signed number in decimal.
 inline bool put_num(out &o, std::int64_t v)
 {
-    if (o.n > sizeof o.buf - slack && !flush_out(o))
+    std::size_t have;
+    char *p = room(o, slack, have);
+    if (!p)
         return false;
-    o.n = static_cast<std::size_t>(std::to_chars(o.buf + o.n, o.buf + sizeof o.buf, v).ptr - o.buf);
+    wrote(o, std::to_chars(p, p + have, v).ptr);
     return true;
 }
 
 // Raw bytes, short ones: separators and line ends.
 inline bool put_str(out &o, const char *s, std::size_t len)
 {
-    if (o.n > sizeof o.buf - slack && !flush_out(o))
+    assert(len <= slack);
+    std::size_t have;
+    char *p = room(o, len, have);
+    if (!p)
         return false;
-    for (std::size_t k = 0; k < len; ++k)
-        o.buf[o.n++] = s[k];
+    std::memcpy(p, s, len);
+    wrote(o, p + len);
     return true;
 }

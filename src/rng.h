@@ -31,26 +31,27 @@ inline std::int64_t draw(rng &r)
     return draw_of(r.state);
 }
 
-// The next three draws, in order, for one position.  Each of the three
-// states is reached from the current one directly (the recurrence composed
-// with itself), so the multiplications run side by side rather than each
-// waiting for the one before: the same draws, in a third of the time.
-struct three {
-    std::int64_t d[3];
-    int k = 0;
-    std::int64_t operator()() { return d[k++]; }
+// n steps of the recurrence at once: it is affine, state * mul + add, and
+// so is any number of its steps composed, which squaring finds in log2(n)
+// turns.  Lets a lane or a test start anywhere in the stream.
+struct leap {
+    std::uint32_t mul = 1;
+    std::uint32_t add = 0;
 };
 
-inline three draw3(rng &r)
+constexpr leap leap_of(std::uint64_t n)
 {
-    constexpr std::uint32_t mul2 = lcg_mul * lcg_mul;
-    constexpr std::uint32_t add2 = lcg_mul * lcg_add + lcg_add;
-    constexpr std::uint32_t mul3 = mul2 * lcg_mul;
-    constexpr std::uint32_t add3 = lcg_mul * add2 + lcg_add;
-    std::uint32_t s = r.state;
-    std::uint32_t s1 = s * lcg_mul + lcg_add;
-    std::uint32_t s2 = s * mul2 + add2;
-    std::uint32_t s3 = s * mul3 + add3;
-    r.state = s3;
-    return {{draw_of(s1), draw_of(s2), draw_of(s3)}};
+    leap all;                    // the steps taken so far: none
+    leap step{lcg_mul, lcg_add}; // 2^k steps
+    for (; n != 0; n >>= 1) {
+        if (n & 1)
+            all = {all.mul * step.mul, step.mul * all.add + step.add};
+        step = {step.mul * step.mul, step.mul * step.add + step.add};
+    }
+    return all;
+}
+
+constexpr std::uint32_t apply(leap l, std::uint32_t state)
+{
+    return state * l.mul + l.add;
 }

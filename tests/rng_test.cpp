@@ -29,14 +29,15 @@ TEST(Rng, StaysWithinFifteenBits)
     EXPECT_EQ(hi, 32767);
 }
 
-// Three draws at once are the next three draws, however far the stream has run.
-TEST(Rng, ThreeAtOnceAreTheNextThree)
+// A leap of n steps lands where n draws do, from anywhere in the stream.
+TEST(Rng, LeapIsThatManyDraws)
 {
-    rng one, three_;
-    for (int k = 0; k < 100000; ++k) {
-        three d = draw3(three_);
-        for (std::int64_t want : {draw(one), draw(one), draw(one)})
-            ASSERT_EQ(d(), want) << "position " << k;
-        ASSERT_EQ(three_.state, one.state);
+    rng one;
+    for (std::uint64_t n = 0; n < 3000; ++n) {
+        ASSERT_EQ(apply(leap_of(n), 1), one.state) << n << " steps";
+        draw(one);
     }
+    // Composed in one go or in two, and round the whole period.
+    EXPECT_EQ(apply(leap_of(44169196), 12345), apply(leap_of(44000000), apply(leap_of(169196), 12345)));
+    EXPECT_EQ(apply(leap_of(std::uint64_t{1} << 32), 12345), 12345u);
 }

@@ -9,6 +9,18 @@
 
 namespace {
 
+// Three draws at once are the next three draws, however far the stream has run.
+TEST(Values, ThreeAtOnceAreTheNextThree)
+{
+    rng one, three_;
+    for (int k = 0; k < 100000; ++k) {
+        three d = draw3(three_);
+        for (std::int64_t want : {draw(one), draw(one), draw(one)})
+            ASSERT_EQ(d(), want) << "position " << k;
+        ASSERT_EQ(three_.state, one.state);
+    }
+}
+
 // The values of positions 0 ... len - 1 written in batches of the given
 // sizes, against the same values made one at a time: the stream and the
 // tallies must carry over from batch to batch.
@@ -33,8 +45,8 @@ TEST(Values, BatchesWriteWhatOneAtATimeWrites)
     const std::int64_t sizes[] = {1, 2, 7, 1000, 0, 6553, 31};
     for (std::int64_t j = 0, k = 0; j < len; ++k) {
         std::int64_t stop = std::min(len, j + sizes[k % std::size(sizes)]);
-        buf.assign(static_cast<std::size_t>((stop - j) * value_room), '\0');
-        char *end = put_values(buf.data(), j, stop, r2, t2);
+        buf.assign(static_cast<std::size_t>(values_room(stop - j)), '\0');
+        char *end = put_values(buf.data(), buf.data() + buf.size(), j, stop, r2, t2);
         got.append(buf.data(), end);
         j = stop;
     }

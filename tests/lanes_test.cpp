@@ -1,0 +1,84 @@
+#include "lanes.h"
+
+#include "values.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Every number the lanes divide, through every shortcut.
+TEST(Lanes, DivisionShortcutsAreExactOverTheirRange)
+{
+    const std::pair<divide, std::uint32_t> shortcuts[] = {{by10000, 10000}, {by100, 100}, {by10, 10}};
+    for (auto [d, div] : shortcuts)
+        for (std::uint32_t n = 0; n < d.below; ++n)
+            ASSERT_EQ(quotient(d, n), n / div) << n << " / " << div;
+    for (std::uint32_t c = 0; c <= 0xffff; ++c)
+        ASSERT_EQ(threefold(c), c % 3 == 0) << c;
+}
+
+struct run {
+    std::string text;
+    tally t;
+    std::uint32_t state;
+};
+
+// Positions j ... j + len - 1 from the given state, by one path.
+run by(put_fn put, std::uint32_t state, std::int64_t j, std::int64_t len)
+{
+    std::vector<char> buf(static_cast<std::size_t>(values_room(len)));
+    rng r{state};
+    tally t;
+    t.miss[0] = 5; // the tallies carry over from buffer to buffer
+    t.miss[1] = 7;
+    char *end = put(buf.data(), buf.data() + buf.size(), j, j + len, r, t);
+    return {std::string(buf.data(), end), t, r.state};
+}
+
+// The stream where position pos (three draws to a position) begins.
+std::uint32_t at(std::uint64_t pos)
+{
+    return apply(leap_of(3 * pos), rng{}.state);
+}
+
+// Every path against the portable one: every start parity and alignment to
+// the lanes, lengths short of a turn and across turns and tally flushes, at
+// the stream's start, further in, and where the first nine-digit values
+// (100,000,000 ... 100,000,002) come, the first at position 44,169,196.
+TEST(Lanes, EveryPathWritesWhatThePortableOneWrites)
+{
+    std::vector<std::int64_t> lens;
+    for (std::int64_t n = 0; n <= 40; ++n)
+        lens.push_back(n);
+    for (std::int64_t n : {255, 2047, 2048, 2049, 2055, 2056, 2057, 4103, 6553})
+        lens.push_back(n);
+    const std::uint64_t starts[] = {0, 1, 3, 1000001, 44169196 - 2000, 44169196 - 9};
+
+    const auto all = paths();
+    ASSERT_EQ(std::string(all.front().name), "portable");
+    bool nine = false;
+    for (std::uint64_t pos : starts) {
+        for (std::int64_t j = 0; j < 16; ++j) {
+            for (std::int64_t len : lens) {
+                const run want = by(all.front().put, at(pos), j, len);
+                for (const char *v : {" 100000000 ", " 100000001 ", " 100000002 "})
+                    nine = nine || (" " + want.text).find(v) != std::string::npos;
+                for (const path &p : all.subspan(1)) {
+                    const run got = by(p.put, at(pos), j, len);
+                    ASSERT_EQ(got.text, want.text) << p.name << " at " << pos << ", j " << j << ", length " << len;
+                    ASSERT_EQ(got.t.miss[0], want.t.miss[0]) << p.name;
+                    ASSERT_EQ(got.t.miss[1], want.t.miss[1]) << p.name;
+                    ASSERT_EQ(got.state, want.state) << p.name;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(nine) << "no nine-digit value tried";
+}
+
+} // namespace
