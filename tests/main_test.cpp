@@ -86,7 +86,7 @@ protected:
     result run(const std::string &input, const std::string &pre = "", const fs::path &in = {})
     {
         spit(io / "stdin", input);
-        std::string cmd = q(program()) + " < " + q(in.empty() ? io / "stdin" : in) + " > " + q(io / "stdout") + " 2> " +
+        std::string cmd = command() + " < " + q(in.empty() ? io / "stdin" : in) + " > " + q(io / "stdout") + " 2> " +
                           q(io / "stderr");
         result r;
 #ifdef _WIN32
@@ -127,6 +127,17 @@ public:
     {
         static fs::path p;
         return p;
+    }
+
+    // The shell words that start the program, quoted: through the emulator
+    // when it is built for another processor.
+    static std::string command()
+    {
+#ifdef PARITYGEN_EMULATOR
+        return PARITYGEN_EMULATOR + q(program());
+#else
+        return q(program());
+#endif
     }
 };
 
@@ -316,7 +327,7 @@ TEST_F(Run, LengthsTypedOneAtATime)
             std::system("sleep 0.01");
         return fs::exists(work / name);
     };
-    std::string cmd = q(program()) + " > " + q(io / "stdout") + " 2> " + q(io / "stderr");
+    std::string cmd = command() + " > " + q(io / "stdout") + " 2> " + q(io / "stderr");
     std::FILE *p = popen(cmd.c_str(), "w");
     ASSERT_NE(p, nullptr);
 
