@@ -21,6 +21,7 @@ done
 for k in "${!presets[@]}"; do
     wait "${pids[$k]}" || { cat "$logs/${presets[$k]}"; exit 1; }
 done
+echo "configured in $SECONDS s"
 
 # Compiling keeps every core busy on its own: one build at a time.
 for p in "${presets[@]}"; do
@@ -33,18 +34,21 @@ for p in "${presets[@]}"; do
 done
 
 echo "== matrix: the same bytes from every build"
+start=$SECONDS
 others=()
 for p in "${presets[@]}"; do
     emulator=$(sed -n 's/^QEMU_PROGRAM:FILEPATH=//p' "build/$p/CMakeCache.txt")
     others+=("${emulator:+$emulator }build/$p/paritygen")
 done
 tests/same_bytes.sh build/test/paritygen "${others[@]}"
+echo "compared in $((SECONDS - start)) s"
 
 # 250,000,000 values make an input file of 2,216,125,065 bytes, past what a
 # 32-bit file offset reaches.  The host runs the 32-bit x86 build itself, so
 # it meets the host kernel's own limit (under qemu it would not).  On tmpfs
 # when there is room for it, else in build/.
 echo "== matrix: i686-linux writes a case past 2 GiB"
+start=$SECONDS
 size=2216125065
 big=/dev/shm
 [ -d "$big" ] && [ "$(df --output=avail -B1 "$big" | tail -n 1)" -gt $((size + (1 << 28))) ] || big=build
@@ -62,3 +66,4 @@ want=$(digest "$PWD/build/test/paritygen")
 got=$(digest "$PWD/build/i686-linux/paritygen")
 [ "$got" = "$want" ] || { printf 'native:\n%s\ni686-linux:\n%s\n' "$want" "$got" >&2; exit 1; }
 echo "$got"
+echo "written and compared in $((SECONDS - start)) s"
