@@ -3,9 +3,11 @@
 # IBM Z and PowerPC, 32-bit x86) and x86-64 with clang and libc++, each with
 # its whole test suite, under qemu where the processor is another; then every
 # build's files against the native build's, and a case past 2 GiB from the
-# 32-bit x86 build.  .ci/run installs the tools and builds build/test first.
+# 32-bit x86 build.  .ci/run installs the tools first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The native build, which the others are compared with; .ci/run has made it.
+[ -x build/test/paritygen ] || cmake --workflow --preset test
 
 presets=(aarch64-linux arm-linux s390x-linux powerpc-linux i686-linux clang-libcxx)
 logs=$(mktemp -d)
