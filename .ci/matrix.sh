@@ -62,7 +62,8 @@ digest() { # the files program $1 writes on the large case
         echo "$1: .10.in is $(stat -c %s "$large/.10.in") bytes, not $size" >&2
         exit 1
     }
-    (cd "$large" && sha256sum .10.in .10.out && rm .10.in .10.out)
+    # A CRC, which any accidental difference changes, at memory speed.
+    (cd "$large" && cksum .10.in .10.out && rm .10.in .10.out)
 }
 want=$(digest "$PWD/build/test/paritygen")
 got=$(digest "$PWD/build/i686-linux/paritygen")
