@@ -57,7 +57,7 @@ big=/dev/shm
 large=$(mktemp -d "$big/large-file.XXXXXX")
 trap 'rm -rf "$logs" "$large"' EXIT
 digest() { # the files program $1 writes on the large case
-    (cd "$large" && printf '1\n250000000\n' | "$1")
+    (cd "$large" && printf '1\n250000000\n' | "$1") || exit 1
     [ "$(stat -c %s "$large/.10.in")" -eq "$size" ] || {
         echo "$1: .10.in is $(stat -c %s "$large/.10.in") bytes, not $size" >&2
         exit 1
