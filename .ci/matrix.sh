@@ -13,26 +13,54 @@ presets=(aarch64-linux arm-linux s390x-linux powerpc-linux i686-linux clang-libc
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
+# Runs "$@" in the background, its output kept in $logs/$1 and shown when it
+# fails, its time told when it ends; settle waits for all of them.
+pids=()
+names=()
+spawn() {
+    local name=$1 t=$SECONDS
+    shift
+    {
+        "$@" >"$logs/$name" 2>&1 || { cat "$logs/$name"; exit 1; }
+        echo "$name: $((SECONDS - t)) s"
+    } &
+    pids+=($!)
+    names+=("$name")
+}
+settle() {
+    local k
+    for k in "${!pids[@]}"; do
+        wait "${pids[$k]}" || { echo "$0: ${names[$k]} failed" >&2; exit 1; }
+    done
+    pids=()
+    names=()
+}
+
 # Configuring is a row of small serial compiler checks: all at once.
 echo "== matrix: configure ${presets[*]}"
-pids=()
+start=$SECONDS
 for p in "${presets[@]}"; do
-    cmake --preset "$p" >"$logs/$p" 2>&1 &
-    pids+=($!)
+    spawn "$p" cmake --preset "$p"
 done
-for k in "${!presets[@]}"; do
-    wait "${pids[$k]}" || { cat "$logs/${presets[$k]}"; exit 1; }
-done
-echo "configured in $SECONDS s"
+settle
+echo "configured in $((SECONDS - start)) s"
 
-# Compiling keeps every core busy on its own: one build at a time.
+# Two builds at a time: one alone leaves a core idle while its longest file,
+# GoogleTest's, compiles.
+echo "== matrix: build"
+start=$SECONDS
+for k in "${!presets[@]}"; do
+    spawn "${presets[$k]}" cmake --build --preset "${presets[$k]}"
+    [ $((k % 2)) -eq 0 ] || settle
+done
+settle
+echo "built in $((SECONDS - start)) s"
+
 for p in "${presets[@]}"; do
-    echo "== matrix: $p"
+    echo "== matrix: $p tests"
     start=$SECONDS
-    cmake --build --preset "$p"
-    built=$SECONDS
     ctest --preset "$p"
-    echo "$p: built in $((built - start)) s, tested in $((SECONDS - built)) s"
+    echo "$p: tested in $((SECONDS - start)) s"
 done
 
 echo "== matrix: the same bytes from every build"
