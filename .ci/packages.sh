@@ -74,7 +74,6 @@ for f in README.txt LICENSE.txt; do
     fi
 done
 linux=$top/a/deb/usr/bin/paritygen
-tests/same_bytes.sh "$linux" "wine $top/a/zip/paritygen.exe" '2 5 1'
 tests/same_bytes.sh "$linux" "wine $top/a/zip/paritygen.exe"
 
 echo "-- the .deb, installed by dpkg into a scratch root"

@@ -48,7 +48,7 @@ TEST(Answer, MatchesAnExhaustiveSearchOnSmallArrays)
         for (unsigned bits = 0; bits < (1u << len); ++bits) {
             tally t;
             for (int j = 0; j < len; ++j)
-                add(t, j, 2 + ((bits >> j) & 1) + 2 * (j % 2));
+                add(t, j, 2 + static_cast<int>((bits >> j) & 1) + 2 * (j % 2));
             ASSERT_EQ(answer(t), fewest_swaps(len, bits)) << "length " << len << ", parities " << bits;
         }
 }

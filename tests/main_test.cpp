@@ -96,7 +96,7 @@ protected:
     result run(const std::string &input, const std::string &pre = "", const fs::path &in = {})
     {
         spit(io / "stdin", input);
-        std::string cmd = q(program()) + " < " + q(in.empty() ? io / "stdin" : in) + " > " + q(io / "stdout") + " 2> " +
+        std::string cmd = command() + " < " + q(in.empty() ? io / "stdin" : in) + " > " + q(io / "stdout") + " 2> " +
                           q(io / "stderr");
         result r;
 #ifdef _WIN32
@@ -137,6 +137,28 @@ public:
     {
         static fs::path p;
         return p;
+    }
+
+    // The words that start the program: through the emulator when it is
+    // built for another processor.
+    static std::vector<std::string> words()
+    {
+        std::vector<std::string> w;
+#ifdef PARITYGEN_EMULATOR
+        for (const char *e : {PARITYGEN_EMULATOR})
+            w.emplace_back(e);
+#endif
+        w.push_back(program().string());
+        return w;
+    }
+
+    // The same, quoted for the shell.
+    static std::string command()
+    {
+        std::string c;
+        for (const auto &w : words())
+            c += (c.empty() ? "" : " ") + q(w);
+        return c;
     }
 };
 
@@ -346,7 +368,7 @@ TEST_F(Run, LengthsTypedOneAtATime)
             std::system("sleep 0.01");
         return fs::exists(work / name);
     };
-    std::string cmd = q(program()) + " > " + q(io / "stdout") + " 2> " + q(io / "stderr");
+    std::string cmd = command() + " > " + q(io / "stdout") + " 2> " + q(io / "stderr");
     std::FILE *p = popen(cmd.c_str(), "w");
     ASSERT_NE(p, nullptr);
 
@@ -401,9 +423,8 @@ protected:
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-        // The command line, where an emulator for a cross build would go in
-        // front: its process is the program's, and signals reach it.
-        std::vector<std::string> args = {program().string()};
+        // An emulator's process is the program's, and signals reach it.
+        std::vector<std::string> args = words();
         std::vector<char *> argv;
         for (auto &a : args)
             argv.push_back(a.data());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 // The first draws of the Windows runtime's unseeded rand().
@@ -15,6 +16,18 @@ TEST(Rng, MatchesTheWindowsRuntimeFromItsDefaultStart)
         got.push_back(draw(r));
     EXPECT_EQ(got, want);
 }
+
+#ifdef _WIN32
+// The runtime's own rand() against our copy, draw for draw.  Nothing else in
+// this test program calls rand(), so it starts unseeded, as the stream does.
+TEST(Rng, MatchesTheRuntimesOwnRand)
+{
+    static_assert(RAND_MAX == draw_max);
+    rng r;
+    for (int k = 0; k < 5000000; ++k)
+        ASSERT_EQ(draw(r), std::rand()) << "draw " << k;
+}
+#endif
 
 TEST(Rng, StaysWithinFifteenBits)
 {

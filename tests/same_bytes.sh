@@ -1,32 +1,72 @@
 #!/usr/bin/env bash
-# Runs two builds of the program on the same input and fails unless they
-# write the very same files: the native build against the Windows one, say.
-#   tests/same_bytes.sh 'build/test/paritygen' 'wine build/windows-x86/paritygen.exe' ['INPUT']
-# INPUT, if given, replaces the built-in one.
+# Runs builds of the program on the same inputs and fails unless every one
+# writes the very same files as the first: the native build against the
+# others.
+#   tests/same_bytes.sh build/test/paritygen 'wine build/windows-x86/paritygen.exe'
+# Each command runs in a scratch directory, on tmpfs where there is one; a
+# word of a command that names a file here is made absolute first.
 set -euo pipefail
-[ $# -eq 2 ] || [ $# -eq 3 ] || { echo "usage: $0 'COMMAND A' 'COMMAND B' ['INPUT']" >&2; exit 2; }
-top=$(mktemp -d)
+[ $# -ge 2 ] || { echo "usage: $0 'COMMAND' 'OTHER COMMAND'..." >&2; exit 2; }
+
+# The typical run; long cases, empty and negative ones and one per digit
+# count of the lengths; and a case whose last values reach 100000002, the
+# one value of nine digits, with values of every shorter length on the way.
+inputs=('2 5 1' '7 250000 0 -3 1 12 345 100000' '2 44169300 5')
+
+scratch=/dev/shm
+[ -d "$scratch" ] && [ -w "$scratch" ] || scratch=${TMPDIR:-/tmp}
+top=$(mktemp -d "$scratch/same-bytes.XXXXXX")
 trap 'rm -rf "$top"' EXIT
-# Long cases, empty and negative ones, and one per digit count of the lengths.
-input=${3:-'7 250000 0 -3 1 12 345 100000'}
-for side in a b; do
-    mkdir "$top/$side"
-done
-# The commands run in folders of their own, so a path in them that is
-# relative to here is made absolute first.
+
+# The command with every word that names a file made absolute; the other
+# words stay as they are, quotes and all.
 absolute() {
-    local word words out=()
+    local words w out=()
     read -ra words <<<"$1"
-    for word in "${words[@]}"; do
-        if [[ $word == */* && $word != /* && -e $word ]]; then
-            word=$PWD/$word
-        fi
-        out+=("$word")
+    for w in "${words[@]}"; do
+        [ -e "$w" ] && w=$(printf '%q' "$(realpath "$w")")
+        out+=("$w")
     done
     echo "${out[*]}"
 }
-run() { (cd "$top/$1" && printf '%s\n' "$input" | eval "$2"); }
-run a "$(absolute "$1")"
-run b "$(absolute "$2")"
-diff -r "$top/a" "$top/b"
-echo "same bytes: $(ls -A "$top/a" | wc -l) files, $(cat "$top"/a/.* 2>/dev/null | wc -c) bytes"
+
+# Runs command $2 on input $3 in a new directory $1.
+run() {
+    mkdir "$1"
+    (cd "$1" && printf '%s\n' "$3" | eval "$2") || {
+        echo "$0: '$2' failed on '$3'" >&2
+        exit 1
+    }
+}
+
+# What directory $1 holds, a name a line.
+names() { find "$1" -mindepth 1 -printf '%P\n' | sort; }
+
+# Directories $1 and $2 hold the same names with the same bytes.
+same() {
+    local f
+    [ "$(names "$1")" = "$(names "$2")" ] || {
+        echo "$0: different files: $(names "$2" | tr '\n' ' ')where the first wrote $(names "$1" | tr '\n' ' ')" >&2
+        return 1
+    }
+    for f in $(names "$1"); do
+        cmp "$1/$f" "$2/$f" || return 1
+    done
+}
+
+cmds=()
+for c in "$@"; do
+    cmds+=("$(absolute "$c")")
+done
+for input in "${inputs[@]}"; do
+    run "$top/first" "${cmds[0]}" "$input"
+    for c in "${cmds[@]:1}"; do
+        run "$top/other" "$c" "$input"
+        same "$top/first" "$top/other" || { echo "$0: '$c' differs from '${cmds[0]}' on '$input'" >&2; exit 1; }
+        rm -rf "$top/other"
+    done
+    files=$(names "$top/first" | wc -l)
+    bytes=$(find "$top/first" -type f -printf '%s\n' | awk '{ n += $1 } END { print n + 0 }')
+    echo "same bytes on '$input': $# builds, $files files, $bytes bytes each"
+    rm -rf "$top/first"
+done

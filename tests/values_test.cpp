@@ -44,7 +44,7 @@ TEST(Values, BatchesWriteWhatOneAtATimeWrites)
     std::vector<char> buf;
     const std::int64_t sizes[] = {1, 2, 7, 1000, 0, 6553, 31};
     for (std::int64_t j = 0, k = 0; j < len; ++k) {
-        std::int64_t stop = std::min(len, j + sizes[k % std::size(sizes)]);
+        std::int64_t stop = std::min(len, j + sizes[static_cast<std::size_t>(k) % std::size(sizes)]);
         buf.assign(static_cast<std::size_t>(values_room(stop - j)), '\0');
         char *end = put_values(buf.data(), buf.data() + buf.size(), j, stop, r2, t2);
         got.append(buf.data(), end);
