@@ -48,6 +48,20 @@ bool failed(std::FILE *in, token &t)
     return true;
 }
 
+// The next byte.  A read that a signal cut short is no failure of the input:
+// it is tried again (an emulator may cut one short even for a signal the
+// program ignores).
+int next(std::FILE *in)
+{
+    for (;;) {
+        int c = std::getc(in);
+        if (c != EOF || !std::ferror(in) || errno != EINTR)
+            return c;
+        std::clearerr(in);
+        errno = 0;
+    }
+}
+
 } // namespace
 
 token read_num(std::FILE *in)
@@ -57,7 +71,7 @@ token read_num(std::FILE *in)
     errno = 0;
     int c;
     do
-        c = std::getc(in);
+        c = next(in);
     while (blank(c));
     if (c == EOF) {
         failed(in, t);
@@ -67,14 +81,14 @@ token read_num(std::FILE *in)
     bool neg = c == '-';
     if (c == '-' || c == '+') {
         show(t.text, c);
-        c = std::getc(in);
+        c = next(in);
     }
     if (!digit(c)) {
         // Not a number: keep the rest of the word for the message.
         t.kind = got::word;
         while (c != EOF && !blank(c)) {
             show(t.text, c);
-            c = std::getc(in);
+            c = next(in);
         }
         failed(in, t);
         return t;
@@ -85,7 +99,7 @@ token read_num(std::FILE *in)
     const std::uint64_t limit = neg ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
     std::uint64_t mag = 0;
     bool over = false;
-    for (; digit(c); c = std::getc(in)) {
+    for (; digit(c); c = next(in)) {
         auto d = static_cast<std::uint64_t>(c - '0');
         if (mag > (limit - d) / 10)
             over = true;
