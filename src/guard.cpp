@@ -8,7 +8,6 @@
 #include <io.h>
 #include <windows.h>
 #else
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -148,11 +147,8 @@ void drop_case()
 
 #else
 
-// The signals that end a run early.  They are blocked across every step that
-// begins or finishes a case, and one that arrives meanwhile waits for the
-// step to be over.
+// The signals that end a run early.
 const int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
-sigset_t stops;
 
 // Only a plain file goes, never a directory, link or device that stood under
 // the name.  lstat and unlink are safe in a signal handler.
@@ -190,13 +186,12 @@ void guard_case(const char *in, const char *out)
 {
     in_name = in;
     out_name = out;
-    sigemptyset(&stops);
-    for (int sig : stop_signals)
-        sigaddset(&stops, sig);
     struct sigaction sa {};
     sa.sa_handler = stop;
     // One handler at a time, whichever signals come.
-    sa.sa_mask = stops;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : stop_signals)
+        sigaddset(&sa.sa_mask, sig);
     for (int sig : stop_signals) {
         struct sigaction was {};
         if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN)
@@ -204,39 +199,41 @@ void guard_case(const char *in, const char *out)
     }
 }
 
+// The case begins before its input file is opened, so that a signal at any
+// moment of the opening finds the file and removes it; one that comes before
+// the file is emptied removes an earlier run's files of the case, which the
+// run was about to replace.  Nothing is blocked: steps cost no system calls
+// beyond the file's own, and a wait in the opening (a FIFO under the name)
+// can still be interrupted.
 std::FILE *create(const char *name)
 {
-    sigset_t was;
-    sigprocmask(SIG_BLOCK, &stops, &was);
-    // Non-blocking, so that a FIFO with no reader fails at once instead of
-    // waiting here, where no interruption could end the wait.
-    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0666);
-    std::FILE *f = nullptr;
-    int err = errno;
-    if (fd >= 0) {
-        if (name == in_name)
-            begun = 1;
-        int flags = fcntl(fd, F_GETFL);
-        if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 || !(f = fdopen(fd, "wb"))) {
-            err = errno;
-            close(fd);
-        }
+    bool first = name == in_name;
+    if (first)
+        begun = 1;
+    std::FILE *f = std::fopen(name, "wb");
+    if (!f && first) {
+        int err = errno;
+        begun = 0; // never begun: an earlier run's files stay as they were
+        errno = err;
     }
-    sigprocmask(SIG_SETMASK, &was, nullptr);
-    errno = err;
     return f;
 }
 
+// The case ends before its answer file is closed: every byte has been
+// written by then (the stream is unbuffered, and emptied before this), so
+// the case is whole on disk, and a signal during the close leaves it.  A
+// failed close takes the case back, for the caller to remove.
 int close_file(std::FILE *f, const char *name)
 {
-    sigset_t was;
-    sigprocmask(SIG_BLOCK, &stops, &was);
-    int rc = std::fclose(f);
-    int err = errno;
-    if (rc == 0 && name == out_name)
+    bool last = name == out_name;
+    if (last)
         begun = 0;
-    sigprocmask(SIG_SETMASK, &was, nullptr);
-    errno = err;
+    int rc = std::fclose(f);
+    if (rc != 0 && last) {
+        int err = errno;
+        begun = 1;
+        errno = err;
+    }
     return rc;
 }
 

@@ -1,13 +1,15 @@
 // The unfinished case, and what becomes of it when the run is cut short.
 //
-// A case is unfinished from the moment its input file is created or emptied
-// until its answer file is closed.  If the run fails or is interrupted
-// (SIGINT, SIGTERM, SIGHUP; the console's Ctrl+C, Ctrl+Break and close)
-// meanwhile, the plain files under the case's two names go, an answer file
-// left by an earlier run included, so neither name holds half a case; a
-// directory, link or device under a name stays.  Each step that begins or
-// finishes a case is taken in one piece with the file operation that makes
-// it so: an interruption falls before it or after it, never between.
+// A case is unfinished from the moment its input file is about to be created
+// or emptied until every byte of its answer file is written.  If the run
+// fails or is interrupted (SIGINT, SIGTERM, SIGHUP; the console's Ctrl+C,
+// Ctrl+Break and close) meanwhile, the plain files under the case's two names
+// go, an answer file left by an earlier run included, so neither name holds
+// half a case; a directory, link or device under a name stays.  An
+// interruption at any moment removes a case that is not whole and never one
+// that is: on POSIX the handler runs between two steps of the program, which
+// are ordered for that; on Windows it runs on a thread of its own, and a lock
+// makes each step that begins or ends a case one with its file operation.
 #pragma once
 
 #include <cstdio>
