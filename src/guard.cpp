@@ -19,6 +19,19 @@ const char *out_name = nullptr;
 // Set while a case is unfinished; read by the handler.
 volatile std::sig_atomic_t begun = 0;
 
+// Removes name if it is a plain file; each platform has its own.
+void remove_plain(const char *name);
+
+// The unfinished case's plain files go; anything else under its names stays.
+void remove_case()
+{
+    if (begun) {
+        remove_plain(in_name);
+        remove_plain(out_name);
+    }
+    begun = 0;
+}
+
 #ifdef _WIN32
 
 // The handler runs on a thread of its own while the main thread may be
@@ -33,15 +46,6 @@ void remove_plain(const char *name)
     DWORD a = GetFileAttributesA(name);
     if (a != INVALID_FILE_ATTRIBUTES && (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
         DeleteFileA(name);
-}
-
-void remove_case()
-{
-    if (begun) {
-        remove_plain(in_name);
-        remove_plain(out_name);
-    }
-    begun = 0;
 }
 
 BOOL WINAPI stop(DWORD event)
@@ -157,15 +161,6 @@ void remove_plain(const char *name)
     struct stat st {};
     if (lstat(name, &st) == 0 && S_ISREG(st.st_mode))
         unlink(name);
-}
-
-void remove_case()
-{
-    if (begun) {
-        remove_plain(in_name);
-        remove_plain(out_name);
-    }
-    begun = 0;
 }
 
 // Removes the unfinished case, then lets the signal end the program as it
