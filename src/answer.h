@@ -10,6 +10,13 @@ struct tally {
     std::int64_t miss[2] = {0, 0};
 };
 
+// Which tally a misplaced value at position j counts in: an even position
+// misses an odd value (miss[1]), an odd one an even value (miss[0]).
+constexpr int misplaced(std::int64_t j)
+{
+    return (j & 1) == 0 ? 1 : 0;
+}
+
 // Positions and values are never negative, so a parity is the low bit.  The
 // test is on the position, which alternates, so that the branch is always
 // foreseen, and the tally then grows by the value's low bit or its
@@ -17,9 +24,9 @@ struct tally {
 inline void add(tally &t, std::int64_t j, std::int64_t x)
 {
     if ((j & 1) == 0)
-        t.miss[1] += x & 1; // an odd value at an even position
+        t.miss[misplaced(0)] += x & 1;
     else
-        t.miss[0] += ~x & 1; // an even value at an odd position
+        t.miss[misplaced(1)] += ~x & 1;
 }
 
 // Each swap of a misplaced even value with a misplaced odd one mends two

@@ -8,8 +8,9 @@
 // half a case; a directory, link or device under a name stays.  An
 // interruption at any moment removes a case that is not whole and never one
 // that is: on POSIX the handler runs between two steps of the program, which
-// are ordered for that; on Windows it runs on a thread of its own, and a lock
-// makes each step that begins or ends a case one with its file operation.
+// are ordered for that (guard_posix.cpp); on Windows it runs on a thread of
+// its own, and a lock makes each step that begins or finishes a case one with
+// its file operation (guard_win32.cpp).
 #pragma once
 
 #include <cstdio>
@@ -19,13 +20,18 @@
 // program started stays ignored, so nohup keeps working.
 void guard_case(const char *in, const char *out);
 
-// Creates or empties name for writing in binary mode, as fopen(name, "wb")
-// does; opening the case's input file begins the case.  On failure, errno
-// holds the reason.
-std::FILE *create(const char *name);
+// What opening or closing a file does to the case: the opening of its input
+// file begins it, the closing of its answer file finishes it.
+enum class step { none, begins_case, finishes_case };
 
-// Closes f, as fclose does; closing the case's answer file finishes the case.
-int close_file(std::FILE *f, const char *name);
+// Creates or empties name for writing in binary mode, as fopen(name, "wb")
+// does, and takes the step with it.  On failure, errno holds the reason and
+// the case stays as it was.
+std::FILE *create(const char *name, step s);
+
+// Closes f, as fclose does, and takes the step with it.  A failed close
+// finishes nothing: the case is left for drop_case.
+int close_file(std::FILE *f, step s);
 
 // Removes the unfinished case, if there is one, and ends it.  Its files must
 // be closed, or at least not written any more.

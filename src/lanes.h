@@ -5,6 +5,7 @@
 #pragma once
 
 #include "answer.h"
+#include "out.h"
 #include "rng.h"
 
 #include <cstdint>
@@ -21,38 +22,6 @@ struct path {
 // The paths this processor runs, the portable one first, the fastest last.
 std::span<const path> paths();
 
-inline put_fn fastest()
-{
-    return paths().back().put;
-}
-
-// The shortcuts the lanes take for a division, each exact over the range
-// given (the tests try every number in it): a multiply and a shift, so that
-// 16-bit lanes do it in two instructions.  The multiplier is 2^shift / d
-// rounded up; its excess over 2^shift / d, times the largest n, stays below
-// what would carry a quotient to the next integer.
-struct divide {
-    std::uint32_t mul;
-    int shift;
-    std::uint32_t below; // exact for n < below
-};
-
-constexpr divide by10000 = {53688, 29, 32771}; // a + b / 10^4 with draws a, b
-constexpr divide by100 = {5243, 19, 10000};    // a four-digit group
-constexpr divide by10 = {6554, 16, 100};       // a two-digit group
-
-constexpr std::uint32_t quotient(divide d, std::uint32_t n)
-{
-    return n * d.mul >> d.shift;
-}
-
-// c mod 3 = 0 for c < 2^16 by a multiply and a compare: 0xaaab is the
-// inverse of 3 modulo 2^16, so it maps the multiples of 3, and only they,
-// onto 0 ... 0xffff / 3.
-constexpr std::uint32_t inverse3 = 0xaaab;
-static_assert((3 * inverse3 & 0xffff) == 1);
-
-constexpr bool threefold(std::uint32_t c)
-{
-    return (c * inverse3 & 0xffff) <= 0xffff / 3;
-}
+// Writes the m values of a case into o on the fastest path, a buffer at a
+// time, tallying them in t.  False after a failed write, the reason in o.
+bool write_values(out &o, std::int64_t m, rng &r, tally &t);

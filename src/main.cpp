@@ -15,7 +15,6 @@
 #include "rng.h"
 #include "values.h"
 
-#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -87,7 +86,6 @@ int main()
                     std::to_string(std::numeric_limits<std::int64_t>::max()));
 
     guard_case(infile, outfile);
-    const put_fn put = fastest();
     rng r;
     out o;
     for (std::int64_t k = 0; k < n; ++k) {
@@ -95,8 +93,9 @@ int main()
         std::snprintf(infile, sizeof infile, ".%" PRId64 ".in", i);
         std::snprintf(outfile, sizeof outfile, ".%" PRId64 ".out", i);
 
-        // The input file exists before its length is asked for.
-        if (!open_out(o, infile))
+        // The case begins as its input file is opened, which is before its
+        // length is asked for.
+        if (!open_out(o, infile, step::begins_case))
             return abandon(o, io_error(o));
         token len = read_num(stdin);
         if (len.kind == got::error)
@@ -104,26 +103,14 @@ int main()
         if (len.kind != got::num)
             return abandon(o, "case " + std::to_string(i) + ": expected an array length, found " + found(len));
         std::int64_t m = len.v;
-        if (!put_num(o, m) || !put_str(o, "\r\n", 2))
-            return abandon(o, io_error(o));
-
-        // The values, a buffer at a time.
         tally tl;
-        for (std::int64_t j = 0; j < m;) {
-            std::size_t have;
-            char *p = room(o, values_room(1), have);
-            if (!p)
-                return abandon(o, io_error(o));
-            std::int64_t stop = j + std::min(m - j, values_fit(have));
-            wrote(o, put(p, p + have, j, stop, r, tl));
-            j = stop;
-        }
-        if (!close_out(o))
+        if (!write_num(o, m) || !write_str(o, "\r\n", 2) || !write_values(o, m, r, tl) || !close_out(o, step::none))
             return abandon(o, io_error(o));
 
-        // Closed before the next length is read, so an operator typing the
-        // lengths one at a time finds every finished case whole on disk.
-        if (!open_out(o, outfile) || !put_num(o, answer(tl)) || !close_out(o))
+        // The case is finished as its answer file is closed, before the next
+        // length is read, so an operator typing the lengths one at a time
+        // finds every finished case whole on disk.
+        if (!open_out(o, outfile, step::none) || !write_num(o, answer(tl)) || !close_out(o, step::finishes_case))
             return abandon(o, io_error(o));
     }
     return 0;

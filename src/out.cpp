@@ -1,7 +1,5 @@
 #include "out.h"
 
-#include "guard.h"
-
 #include <cerrno>
 
 #ifndef _WIN32
@@ -26,13 +24,13 @@ bool failed(out &o)
 
 } // namespace
 
-bool open_out(out &o, const char *name)
+bool open_out(out &o, const char *name, step s)
 {
     o.name = name;
     o.n = 0;
     o.err = 0;
     errno = 0;
-    o.f = create(name);
+    o.f = create(name, s);
     if (!o.f)
         return failed(o);
     // Our buffer is the only one; the stream's own would copy every byte twice.
@@ -49,14 +47,14 @@ bool flush_out(out &o)
     return true;
 }
 
-bool close_out(out &o)
+bool close_out(out &o, step s)
 {
     // A file whose bytes did not all go is left open for discard: closing it
     // here could finish a case that is not whole.
     if (!flush_out(o))
         return false;
     errno = 0;
-    int rc = close_file(o.f, o.name);
+    int rc = close_file(o.f, s);
     o.f = nullptr;
     if (rc != 0)
         return failed(o);

@@ -2,6 +2,8 @@
 // stream, every write checked, and the system's reason kept for the message.
 #pragma once
 
+#include "guard.h"
+
 #include <cassert>
 #include <charconv>
 #include <cstddef>
@@ -21,15 +23,16 @@ struct out {
 };
 
 // Creates or empties the file, in binary mode: every platform writes the
-// same bytes, CR LF line ends included.
-bool open_out(out &o, const char *name);
+// same bytes, CR LF line ends included.  s is what the opening does to the
+// case (guard.h).
+bool open_out(out &o, const char *name, step s);
 
 // Hands the buffer to the system.
 bool flush_out(out &o);
 
-// Flushes and closes; a failure to close is a failure to write.  After a
-// failure, discard is what is left to do.
-bool close_out(out &o);
+// Flushes and closes, taking the step s with the closing; a failure to close
+// is a failure to write.  After a failure, discard is what is left to do.
+bool close_out(out &o, step s);
 
 // Gives up on the case: closes the open file, if any, without a word, and
 // removes the unfinished case (see guard.h).
@@ -55,14 +58,15 @@ inline void wrote(out &o, const char *end)
     o.n = static_cast<std::size_t>(end - o.buf);
 }
 
-// Room for the longest number with its separator.
-constexpr std::size_t slack = 24;
+// The most a short write puts out: the longest number, 20 characters with
+// its sign, or a separator.
+constexpr std::size_t short_room = 24;
 
 // A signed number in decimal.
-inline bool put_num(out &o, std::int64_t v)
+inline bool write_num(out &o, std::int64_t v)
 {
     std::size_t have;
-    char *p = room(o, slack, have);
+    char *p = room(o, short_room, have);
     if (!p)
         return false;
     wrote(o, std::to_chars(p, p + have, v).ptr);
@@ -70,9 +74,9 @@ inline bool put_num(out &o, std::int64_t v)
 }
 
 // Raw bytes, short ones: separators and line ends.
-inline bool put_str(out &o, const char *s, std::size_t len)
+inline bool write_str(out &o, const char *s, std::size_t len)
 {
-    assert(len <= slack);
+    assert(len <= short_room);
     std::size_t have;
     char *p = room(o, len, have);
     if (!p)

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 // The most bytes one value takes: nine digits and a space.
-constexpr std::int64_t value_room = 10;
+constexpr std::int64_t longest_value = 10;
 
 // The bytes past the end of its text that a put_values may overwrite: a
 // vector path stores each value as a whole 16-byte slot.
@@ -22,13 +22,13 @@ constexpr std::int64_t spill = 16;
 // The room put_values needs for n values.
 constexpr std::int64_t values_room(std::int64_t n)
 {
-    return n * value_room + spill;
+    return n * longest_value + spill;
 }
 
 // How many values fit in bytes of room, at least one if it holds values_room(1).
 constexpr std::int64_t values_fit(std::size_t bytes)
 {
-    return (static_cast<std::int64_t>(bytes) - spill) / value_room;
+    return (static_cast<std::int64_t>(bytes) - spill) / longest_value;
 }
 
 // The next three draws, in order, for one position.  Each of the three

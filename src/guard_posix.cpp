@@ -1,0 +1,96 @@
+// The guard on POSIX: the handler runs between two steps of the program, so
+// the steps are ordered for it.
+#include "guard.h"
+
+#include "guard_platform.h"
+
+#include <cerrno>
+#include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The signals that end a run early.
+const int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Removes the unfinished case, then lets the signal end the program as it
+// would have without us, so the shell sees the usual status.
+extern "C" void stop(int sig)
+{
+    int saved = errno;
+    remove_case();
+    std::signal(sig, SIG_DFL);
+    // Blocked until the handler returns, and then fatal.
+    std::raise(sig);
+    errno = saved;
+}
+
+} // namespace
+
+// lstat and unlink are safe in a signal handler.
+void remove_plain(const char *name)
+{
+    struct stat st {};
+    if (lstat(name, &st) == 0 && S_ISREG(st.st_mode))
+        unlink(name);
+}
+
+void install_handlers()
+{
+    struct sigaction sa {};
+    sa.sa_handler = stop;
+    // One handler at a time, whichever signals come.
+    sigemptyset(&sa.sa_mask);
+    for (int sig : stop_signals)
+        sigaddset(&sa.sa_mask, sig);
+    for (int sig : stop_signals) {
+        struct sigaction was {};
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN)
+            sigaction(sig, &sa, nullptr);
+    }
+}
+
+// The case begins before its input file is opened, so that a signal at any
+// moment of the opening finds the file and removes it; one that comes before
+// the file is emptied removes an earlier run's files of the case, which the
+// run was about to replace.  Nothing is blocked: steps cost no system calls
+// beyond the file's own, and a wait in the opening (a FIFO under the name)
+// can still be interrupted.
+std::FILE *create(const char *name, step s)
+{
+    const bool first = s == step::begins_case;
+    if (first)
+        begun = 1;
+    std::FILE *f = std::fopen(name, "wb");
+    if (!f && first) {
+        int err = errno;
+        begun = 0; // never begun: an earlier run's files stay as they were
+        errno = err;
+    }
+    return f;
+}
+
+// The case ends before its answer file is closed: every byte has been
+// written by then (the stream is unbuffered, and emptied before this), so
+// the case is whole on disk, and a signal during the close leaves it.  A
+// failed close takes the case back, for the caller to remove.
+int close_file(std::FILE *f, step s)
+{
+    const bool last = s == step::finishes_case;
+    if (last)
+        begun = 0;
+    int rc = std::fclose(f);
+    if (rc != 0 && last) {
+        int err = errno;
+        begun = 1;
+        errno = err;
+    }
+    return rc;
+}
+
+void drop_case()
+{
+    remove_case();
+}
