@@ -1,7 +1,10 @@
 // libFuzzer target for the values loop: a stream state, a first position and
 // a length from the input's bytes, written by every path this processor has
 // and checked against the portable one, byte for byte, with the tallies and
-// the stream's state after.
+// the stream's state after.  The seeds in tests/fuzz/lanes, each named for
+// what it reaches, start where the rare turns of the vector path come: the
+// nine-digit values, a low four-digit half carried into the upper one, and
+// lengths up to and across a flush of the lane tallies.
 #include "lanes.h"
 #include "values.h"
 
