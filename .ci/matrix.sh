@@ -9,7 +9,12 @@ cd "$(dirname "$0")/.."
 # The native build, which the others are compared with; .ci/run has made it.
 [ -x build/test/paritygen ] || cmake --workflow --preset test
 
-presets=(aarch64-linux arm-linux s390x-linux powerpc-linux i686-linux clang-libcxx)
+# Every test preset but those .ci/run runs itself, with what they need
+# around them (Wine, the sanitizers): one added to CMakePresets.json is in
+# the matrix unless it is named here too.
+mapfile -t presets < <(cmake --list-presets=test | sed -n 's/^  "\([^"]*\)".*/\1/p' |
+    grep -vx -e test -e windows-x86 -e sanitize)
+[ ${#presets[@]} -gt 0 ] || { echo "$0: no test presets" >&2; exit 1; }
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ TEST(Lanes, EveryPathWritesWhatThePortableOneWrites)
 
     const auto all = paths();
     ASSERT_EQ(std::string(all.front().name), "portable");
+    // A processor without AVX2, a build for another one, or one made with
+    // PARITYGEN_PORTABLE: a pass would say nothing.
+    if (all.size() == 1)
+        GTEST_SKIP() << "only the portable path here: nothing to compare it with";
+    for (const path &p : all.subspan(1))
+        std::printf("comparing %s with portable\n", p.name);
     bool nine = false;
     for (std::uint64_t pos : starts) {
         for (std::int64_t j = 0; j < 16; ++j) {
