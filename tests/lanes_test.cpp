@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,33 @@ TEST(Lanes, EveryPathWritesWhatThePortableOneWrites)
         }
     }
     EXPECT_TRUE(nine) << "no nine-digit value tried";
+}
+
+// A case of several buffers, written into a file a buffer at a time on the
+// fastest path: the same text, tallies and stream as one call of the
+// portable path over the whole case.
+TEST(Lanes, WriteValuesFillsBufferAfterBuffer)
+{
+    auto o = std::make_unique<out>();
+    const std::int64_t m = 3 * static_cast<std::int64_t>(sizeof o->buf) / 8 + 5;
+    const run want = by(put_values, rng{}.state, 0, m);
+
+    const std::string name = testing::TempDir() + "lanes_test_values";
+    rng r;
+    tally t;
+    t.miss[0] = 5;
+    t.miss[1] = 7;
+    ASSERT_TRUE(open_out(*o, name.c_str(), step::none));
+    ASSERT_TRUE(write_values(*o, m, r, t));
+    ASSERT_TRUE(close_out(*o, step::none));
+    std::ifstream f(name, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    f.close();
+    std::remove(name.c_str());
+    EXPECT_EQ(text, want.text);
+    EXPECT_EQ(t.miss[0], want.t.miss[0]);
+    EXPECT_EQ(t.miss[1], want.t.miss[1]);
+    EXPECT_EQ(r.state, want.state);
 }
 
 } // namespace
