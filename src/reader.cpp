@@ -37,14 +37,13 @@ void show(std::string &text, int c)
 }
 
 // getc gives EOF both at the end of input and on a failed read; this tells
-// them apart.  The C library need not set errno when a stream fails; EIO
-// stands in, so a message never reads "Success".
+// them apart.
 bool failed(std::FILE *in, token &t)
 {
     if (!std::ferror(in))
         return false;
     t.kind = got::error;
-    t.err = errno != 0 ? errno : EIO;
+    t.err = errno;
     return true;
 }
 

@@ -16,6 +16,9 @@ enum class got {
 struct token {
     got kind = got::end;
     std::int64_t v = 0;
+    // errno of the failed read.  0 where the system gave no reason: a C
+    // library need not set errno when a stream fails, and a stand-in reason
+    // would be a made-up one.
     int err = 0;
     std::string text; // what was found, printable, for messages
 };
