@@ -73,7 +73,8 @@ std::string found(const token &t)
 
 int main()
 {
-    token t = read_num(stdin);
+    input in = stdin_input();
+    token t = read_num(in);
     if (t.kind == got::error)
         return fail(unreadable(t));
     if (t.kind == got::range)
@@ -98,7 +99,7 @@ int main()
         // The input file exists before its length is asked for.
         if (!open_out(o, infile))
             return abandon(o, io_error(o));
-        token len = read_num(stdin);
+        token len = read_num(in);
         if (len.kind == got::error)
             return abandon(o, unreadable(len));
         if (len.kind != got::num)

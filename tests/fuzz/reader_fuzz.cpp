@@ -63,10 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::FILE *in = fmemopen(s.empty() ? nullptr : s.data(), s.size(), "r");
     if (!in)
         return 0;
+    input r{in};
     std::size_t at = 0;
     for (;;) {
         token want = expected(s, at);
-        token got_ = read_num(in);
+        token got_ = read_num(r);
         if (got_.kind != want.kind)
             mismatch("kind", want, got_);
         if (want.kind != got::num)
