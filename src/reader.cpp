@@ -2,6 +2,12 @@
 
 #include <cerrno>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace {
 
 // The C locale's white space, spelled out so that no locale changes it.
@@ -136,6 +142,20 @@ void start(input &in)
 
 input stdin_input()
 {
+#ifdef _WIN32
+    // Text mode would end a file at its first 0x1A byte and drop its CRs;
+    // a file or pipe reads the same bytes here as everywhere else.  The
+    // console keeps text mode, whose Ctrl+Z and Enter is how an operator
+    // ends the input.  GetConsoleMode tells a console; _isatty would take
+    // NUL for one too.
+    int fd = _fileno(stdin);
+    DWORD mode = 0;
+    if (fd >= 0) {
+        auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+        if (h != INVALID_HANDLE_VALUE && !GetConsoleMode(h, &mode))
+            _setmode(fd, _O_BINARY);
+    }
+#endif
     input in;
     in.f = stdin;
     return in;

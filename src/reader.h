@@ -44,7 +44,9 @@ struct input {
     int err = 0; // errno of the read that failed
 };
 
-// Standard input, ready for read_num.
+// Standard input, ready for read_num.  On Windows a file or pipe is read as
+// bytes, as everywhere else, so that a 0x1A byte is a character and not the
+// end; the console keeps its text mode, where Ctrl+Z and Enter end it.
 input stdin_input();
 
 // Skips white space, then takes an optional sign and the digits after it,
