@@ -62,9 +62,9 @@ int abandon(out &o, std::string why)
 
 // The next number from standard input.  An end or a failure may be an
 // interruption on its way, which then ends the run first.
-token next_num()
+token next_num(input &in)
 {
-    token t = read_num(stdin);
+    token t = read_num(in);
     if (t.kind == got::end || t.kind == got::error)
         input_ended();
     return t;
@@ -93,7 +93,8 @@ std::string found(const token &t)
 int main()
 {
     guard_case(infile, outfile);
-    token t = next_num();
+    input in = stdin_input();
+    token t = next_num(in);
     if (t.kind == got::error)
         return fail(unreadable(t));
     if (t.kind == got::range)
@@ -122,7 +123,7 @@ int main()
         // length is asked for.
         if (!open_out(o, infile, step::begins_case))
             return abandon(o, io_error(o));
-        token len = next_num();
+        token len = next_num(in);
         if (len.kind == got::error)
             return abandon(o, unreadable(len));
         if (len.kind != got::num)

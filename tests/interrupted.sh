@@ -5,8 +5,9 @@
 # while the count is awaited, while a length is awaited, and again in the
 # middle of a large input file, and checks that exactly the finished cases
 # stay, byte for byte, and that the run ends with STATUS as the shell
-# reports it.  The end-to-end tests do this natively; this is for a build the test programs cannot signal
-# themselves, the Windows one under Wine, which turns SIGINT into Ctrl+C.
+# reports it.  The end-to-end tests do this natively; this is for a build
+# the test programs cannot signal themselves, the Windows one under Wine,
+# which turns SIGINT into Ctrl+C.
 set -u
 prog=$1 status=$2
 top=$(mktemp -d)

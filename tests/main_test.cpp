@@ -631,6 +631,62 @@ TEST_F(Unprivileged, FolderMadeReadOnlyMidRun)
 }
 #endif
 
+// Standard input as Windows tools save it: Notepad's "UTF-8 with BOM" and
+// "Unicode", PowerShell 5's > and Out-File (UTF-16LE, CR LF).  The mark at
+// the start says how the text is encoded; the numbers it holds are read.
+struct saved {
+    std::string input;
+    const char *line; // the failure's message; none for a clean run
+    tree want;
+    friend std::ostream &operator<<(std::ostream &os, const saved &s) { return os << testing::PrintToString(s.input); }
+};
+
+// Every byte of the text as one UTF-16 unit, behind the mark.
+std::string utf16(const std::string &text, bool little)
+{
+    std::string s = little ? "\xff\xfe" : "\xfe\xff";
+    for (char c : text)
+        s += little ? std::string{c, '\0'} : std::string{'\0', c};
+    return s;
+}
+
+class Saved : public Run, public testing::WithParamInterface<saved> {};
+
+TEST_P(Saved, ReadsTheNumbersItHolds)
+{
+    const saved &s = GetParam();
+    result r = run(s.input);
+    if (s.line) {
+        expect_failure(r, s.line);
+    } else {
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out + r.err, "");
+    }
+    EXPECT_EQ(files(), s.want);
+}
+
+const std::string bom = "\xef\xbb\xbf";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Saved,
+    testing::Values(
+        saved{bom + "2\r\n5\r\n1\r\n", nullptr, typical}, saved{utf16("2\r\n5\r\n1\r\n", true), nullptr, typical},
+        saved{utf16("2 5 1", false), nullptr, typical},
+        // behind a mark a word is still no count
+        saved{bom + "many 5", nullptr, {}}, saved{utf16("many 5", true), nullptr, {}},
+        // a mark that breaks off is no mark, and its bytes are a word
+        saved{"\xef\xbb\x35 1 1", nullptr, {}}, saved{"\xff\x35 1 1", nullptr, {}},
+        // UTF-16 outside ASCII, and a last byte without its other half
+        saved{utf16("2 5 \xe9", true),
+              "paritygen: case 11: expected an array length, found '\\u00e9', which is not a number\n", first_case},
+        saved{utf16("2 5 ", true) + "1",
+              "paritygen: case 11: expected an array length, found '\\x31', which is not a number\n", first_case},
+        // a file is read as bytes on every platform: 0x1a is a character, not
+        // the end that a Windows text stream makes of it
+        saved{"1\r\n\x1a", "paritygen: case 10: expected an array length, found '\\x1a', which is not a number\n", {}},
+        saved{"2 5\x1a 1", "paritygen: case 11: expected an array length, found '\\x1a', which is not a number\n",
+              first_case}));
+
 } // namespace
 
 int main(int argc, char **argv)
