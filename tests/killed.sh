@@ -9,6 +9,8 @@
 set -u
 prog=$1
 command -v strace >/dev/null || { echo "killed.sh needs strace"; exit 1; }
+# A sanitized build: LeakSanitizer cannot run under strace's ptrace.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 top=$(mktemp -d)
 trap 'rm -rf "$top"' EXIT
 
