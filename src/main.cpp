@@ -13,6 +13,7 @@
 #include "out.h"
 #include "reader.h"
 #include "rng.h"
+#include "stale.h"
 #include "values.h"
 
 #include <cinttypes>
@@ -107,6 +108,7 @@ int main()
         return fail("case count " + std::to_string(n) + " is too large: the last case number would pass " +
                     std::to_string(std::numeric_limits<std::int64_t>::max()));
 
+    stale earlier = find_stale();
     rng r;
     out o;
     for (std::int64_t k = 0; k < n; ++k) {
@@ -117,7 +119,7 @@ int main()
         // An earlier run's answer goes before the input file is touched, so
         // that however the run ends, no answer stands beside an input file
         // it was not written with.
-        if (int err = remove_plain(outfile))
+        if (int err = has_stale(earlier, i) ? remove_plain(outfile) : 0)
             return fail(cannot("remove", outfile, err));
         // The case begins as its input file is opened, which is before its
         // length is asked for.
