@@ -53,7 +53,7 @@ unpack "$top/second/clone" "$top/b"
 cmp "$top/one/build/windows-x86-release/paritygen.exe" "$top/second/clone/build/windows-x86-release/paritygen.exe"
 cmp "$top/a/zip/paritygen.exe" "$top/one/build/windows-x86-release/paritygen.exe"
 cmp "$top/a/deb/usr/bin/paritygen" "$top/b/deb/usr/bin/paritygen"
-cmp "$top/a/tgz/${tgz%.tar.gz}/bin/paritygen" "$top/a/deb/usr/bin/paritygen"
+cmp "$top/a/tgz/${tgz%.tar.gz}/bin/paritygen" "$top/b/tgz/${tgz%.tar.gz}/bin/paritygen"
 diff -r "$top/a" "$top/b"
 # The same names, modes, owners and times too; the .zip and the .tar.gz are
 # the very same bytes.  The .deb's outer ar headers carry the modes of
