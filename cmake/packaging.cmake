@@ -142,9 +142,15 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
-  set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+  # The processor as the .tar.gz's name gives it; 32-bit ARM with hard
+  # float is armhf, where CMake says only arm.
+  set(PARITYGEN_PACKAGE_MACHINE ${CMAKE_SYSTEM_PROCESSOR}
+      CACHE STRING "The processor in the .tar.gz's name")
+  set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${PARITYGEN_PACKAGE_MACHINE})
   set(CPACK_GENERATOR TGZ)
-  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # A .deb only for this machine: dpkg-shlibdeps reads the libraries of the
+  # system it runs on.
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
     list(APPEND CPACK_GENERATOR DEB)
   endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
