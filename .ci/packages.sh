@@ -191,5 +191,11 @@ grep -q "^paritygen $version " "$top/man.txt" || { echo "man page without versio
 sed -n '1,3p' "$top/man.txt"
 
 echo "-- lintian"
-lintian --fail-on error --display-info --pedantic "$top/one/build/package/$deb"
+lintian --fail-on error --display-info --pedantic "$top/one/build/package/$deb" | tee "$top/lintian"
+# Not even an informational tag for the hardening: PIE, RELRO, immediate
+# binding and _FORTIFY_SOURCE's checked calls.
+if grep hardening- "$top/lintian" >/dev/null; then
+    echo "$0: the .deb's program lacks some hardening" >&2
+    exit 1
+fi
 echo "-- packages pass"

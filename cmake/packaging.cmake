@@ -1,4 +1,5 @@
-# Release packages: a .zip for Windows; a .tar.gz and a .deb elsewhere.
+# Release packages: a .zip for Windows; a .tar.gz elsewhere, and on Linux a
+# .deb too, unless cross-built.
 # The version is project()'s; the man page, the Windows version resource and
 # the packages all take it from there.
 
