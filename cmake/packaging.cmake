@@ -91,7 +91,7 @@ if(WIN32)
   target_sources(paritygen PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
 
   # Text files with CR LF, as Notepad wants them, named so that it opens them.
-  configure_file(README.md README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(pkg/README-windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
           DESTINATION .)
