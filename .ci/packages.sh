@@ -3,11 +3,17 @@
 # commit at different paths, one after the other and under another umask,
 # and fails unless the programs are the same bytes and the packages hold the
 # same files.  Then runs the .exe from the .zip under Wine against the Linux
-# program, installs the .deb into a scratch root and runs its program and man
-# page there, and fails on any error lintian finds in the .deb.
-# Needs what .ci/run installs for it and for the Windows build.
+# program; runs the program of each .tar.gz (x86-64, and 64- and 32-bit ARM
+# under qemu) alone in an empty root against the native build; installs the
+# .deb into a scratch root and runs its program and man page there, and
+# fails on any error lintian finds in the .deb.
+# Needs what .ci/run installs for it, for the Windows build and for the
+# cross-builds, the native build (build/test/paritygen), and root, for
+# chroot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+native=$PWD/build/test/paritygen
+[ -x "$native" ] || { echo "$0: no $native: run cmake --workflow --preset test first" >&2; exit 1; }
 
 top=$(mktemp -d)
 if [ -z "${WINEPREFIX:-}" ]; then
@@ -23,7 +29,7 @@ make_packages() {
     git clone -q "$PWD" "$1"
     (
         cd "$1"
-        for preset in windows-x86-release package; do
+        for preset in windows-x86-release package package-aarch64 package-armhf; do
             cmake --workflow --preset "$preset" >"$top/log" 2>&1 || { cat "$top/log"; exit 1; }
         done
     )
@@ -31,10 +37,15 @@ make_packages() {
 
 # Unpacks the packages made in clone $1 into $2, one folder each.
 unpack() {
+    local arch
     mkdir -p "$2/zip" "$2/tgz"
     (cd "$2/zip" && cmake -E tar xf "$1/build/windows-x86-release/$zip")
     tar -xzf "$1/build/package/$tgz" -C "$2/tgz"
     dpkg-deb -R "$1/build/package/$deb" "$2/deb"
+    for arch in "${arm[@]}"; do
+        mkdir "$2/tgz-$arch"
+        tar -xzf "$1/build/package-$arch/${arm_tgz[$arch]}" -C "$2/tgz-$arch"
+    done
 }
 
 echo "-- packages of $(git rev-parse --short HEAD), first clone"
@@ -43,6 +54,11 @@ version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$top/one/build/
 zip=paritygen-$version-win32.zip
 tgz=paritygen-$version-Linux-$(uname -m).tar.gz
 deb=paritygen_${version}_$(dpkg --print-architecture).deb
+# The ARM packages, each made by preset package-ARCH, and the emulator that
+# runs their programs here.
+arm=(aarch64 armhf)
+declare -A arm_tgz=([aarch64]=paritygen-$version-Linux-aarch64.tar.gz [armhf]=paritygen-$version-Linux-armhf.tar.gz)
+declare -A arm_qemu=([aarch64]=/usr/bin/qemu-aarch64-static [armhf]=/usr/bin/qemu-arm-static)
 # A stamped time or a path of the clone would now differ.
 sleep 2
 echo "-- second clone, at another path, another time, under another umask"
@@ -53,13 +69,19 @@ unpack "$top/second/clone" "$top/b"
 cmp "$top/one/build/windows-x86-release/paritygen.exe" "$top/second/clone/build/windows-x86-release/paritygen.exe"
 cmp "$top/a/zip/paritygen.exe" "$top/one/build/windows-x86-release/paritygen.exe"
 cmp "$top/a/deb/usr/bin/paritygen" "$top/b/deb/usr/bin/paritygen"
-cmp "$top/a/tgz/${tgz%.tar.gz}/bin/paritygen" "$top/a/deb/usr/bin/paritygen"
+cmp "$top/a/tgz/${tgz%.tar.gz}/bin/paritygen" "$top/b/tgz/${tgz%.tar.gz}/bin/paritygen"
+for arch in "${arm[@]}"; do
+    cmp "$top/a/tgz-$arch/${arm_tgz[$arch]%.tar.gz}/bin/paritygen" "$top/b/tgz-$arch/${arm_tgz[$arch]%.tar.gz}/bin/paritygen"
+done
 diff -r "$top/a" "$top/b"
 # The same names, modes, owners and times too; the .zip and the .tar.gz are
 # the very same bytes.  The .deb's outer ar headers carry the modes of
 # cpack's scratch files, which follow the umask, so it is compared inside.
 cmp "$top/one/build/windows-x86-release/$zip" "$top/second/clone/build/windows-x86-release/$zip"
 cmp "$top/one/build/package/$tgz" "$top/second/clone/build/package/$tgz"
+for arch in "${arm[@]}"; do
+    cmp "$top/one/build/package-$arch/${arm_tgz[$arch]}" "$top/second/clone/build/package-$arch/${arm_tgz[$arch]}"
+done
 for part in --fsys-tarfile --ctrl-tarfile; do
     diff <(dpkg-deb "$part" "$top/one/build/package/$deb" | tar -tv) \
         <(dpkg-deb "$part" "$top/second/clone/build/package/$deb" | tar -tv)
@@ -75,6 +97,77 @@ for f in README.txt LICENSE.txt; do
 done
 linux=$top/a/deb/usr/bin/paritygen
 tests/same_bytes.sh "$linux" "wine $top/a/zip/paritygen.exe"
+
+echo "-- the programs of the .tar.gz packages, alone in an empty root"
+# Runs program $1, under emulator $2 if one is given, with the current
+# folder as the root of its world: while it runs the folder holds only the
+# program and its emulator, and after it only what the program wrote.
+# Standard input and output are the caller's.  Exported for same_bytes.sh.
+alone() {
+    local cmd=(/paritygen) status=0
+    cp "$1" paritygen
+    if [ -n "${2:-}" ]; then
+        cp "$2" .
+        cmd=("/${2##*/}" /paritygen)
+    fi
+    chroot . "${cmd[@]}" || status=$?
+    rm -f paritygen ${2:+"${2##*/}"}
+    return "$status"
+}
+export -f alone
+
+# The native build and "alone $@" give the same status, messages and files
+# on the bytes of file $1; the status is left in $status, the native build's
+# files in $top/want, its messages in $top/want.err.
+same_alone() {
+    local input=$1 want=0 got=0
+    shift
+    rm -rf "$top/want" "$top/got"
+    mkdir "$top/want" "$top/got"
+    (cd "$top/want" && "$native" <"$input" 2>"$top/want.err") || want=$?
+    (cd "$top/got" && alone "$@" <"$input" 2>"$top/got.err") || got=$?
+    [ "$got" = "$want" ] || { echo "$0: alone $*: status $got where the native build gave $want" >&2; return 1; }
+    cmp "$top/want.err" "$top/got.err"
+    diff -r "$top/want" "$top/got"
+    status=$want
+}
+
+# Lengths 5 and 1 as Notepad's "Unicode" saves them: UTF-16 little-endian
+# behind its mark, a line each.
+printf '\xff\xfe2\0\r\0\n\0005\0\r\0\n\0001\0\r\0\n\0' >"$top/utf16.txt"
+printf '2 5 abc\n' >"$top/bad.txt"
+bad="paritygen: case 11: expected an array length, found 'abc', which is not a number"
+printf '2 5 1\n' >"$top/typical.txt"
+(mkdir "$top/typical" && cd "$top/typical" && "$native" <"$top/typical.txt")
+
+programs=("$top/a/tgz/${tgz%.tar.gz}/bin/paritygen")
+emulators=("")
+for arch in "${arm[@]}"; do
+    programs+=("$top/a/tgz-$arch/${arm_tgz[$arch]%.tar.gz}/bin/paritygen")
+    emulators+=("${arm_qemu[$arch]}")
+done
+commands=()
+for k in "${!programs[@]}"; do
+    p=${programs[$k]}
+    q=${emulators[$k]}
+    # Nothing to load: no program interpreter, no shared library.
+    loads=$(readelf -lW "$p" | grep INTERP; readelf -dW "$p" | grep NEEDED) || true
+    [ -z "$loads" ] || { printf '%s needs:\n%s\n' "$p" "$loads" >&2; exit 1; }
+    # The UTF-16 lengths are the typical run's.
+    same_alone "$top/utf16.txt" "$p" $q
+    diff -r "$top/typical" "$top/want"
+    # A length that is no number: status 1, one line in plain English, and
+    # the case before it whole.
+    same_alone "$top/bad.txt" "$p" $q
+    [ "$status" = 1 ] || { echo "$0: status $status on '2 5 abc'" >&2; exit 1; }
+    [ "$(cat "$top/got.err")" = "$bad" ] || { echo "$0: on '2 5 abc': $(cat "$top/got.err")" >&2; exit 1; }
+    [ "$(cd "$top/got" && ls -A)" = "$(printf '.10.in\n.10.out')" ] || { echo "$0: alone $p $q left $(ls -A "$top/got")" >&2; exit 1; }
+    cmp "$top/typical/.10.in" "$top/got/.10.in"
+    cmp "$top/typical/.10.out" "$top/got/.10.out"
+    echo "$(file -b "$p" | cut -d, -f1-2): no interpreter, no library; alone ${q:+under ${q##*/} }it reads UTF-16 and fails as the native build does"
+    commands+=("alone $p${q:+ $q}")
+done
+tests/same_bytes.sh "$native" "${commands[@]}"
 
 echo "-- the .deb, installed by dpkg into a scratch root"
 root=$top/root
@@ -98,5 +191,11 @@ grep -q "^paritygen $version " "$top/man.txt" || { echo "man page without versio
 sed -n '1,3p' "$top/man.txt"
 
 echo "-- lintian"
-lintian --fail-on error --display-info --pedantic "$top/one/build/package/$deb"
+lintian --fail-on error --display-info --pedantic "$top/one/build/package/$deb" | tee "$top/lintian"
+# Not even an informational tag for the hardening: PIE, RELRO, immediate
+# binding and _FORTIFY_SOURCE's checked calls.
+if grep hardening- "$top/lintian" >/dev/null; then
+    echo "$0: the .deb's program lacks some hardening" >&2
+    exit 1
+fi
 echo "-- packages pass"

@@ -1,7 +1,8 @@
 # Every Linux cross-build, with Debian's cross compilers.  The preset names
 # the target: PARITYGEN_TRIPLE, the cross compiler's prefix, and
 # PARITYGEN_QEMU, the emulator that runs its programs here, empty when the
-# host runs them itself.  Static links, so the emulator needs no target
+# host runs them itself or, in the package presets, which run no program of
+# the target, unset.  Static links, so the emulator needs no target
 # libraries.
 if(NOT PARITYGEN_TRIPLE)
   message(FATAL_ERROR "linux-cross.cmake needs PARITYGEN_TRIPLE, e.g. aarch64-linux-gnu")

@@ -1,4 +1,5 @@
-# Release packages: a .zip for Windows; a .tar.gz and a .deb elsewhere.
+# Release packages: a .zip for Windows; a .tar.gz elsewhere, and on Linux a
+# .deb too, unless cross-built.
 # The version is project()'s; the man page, the Windows version resource and
 # the packages all take it from there.
 
@@ -7,13 +8,41 @@ include(GNUInstallDirs)
 if(WIN32)
   install(TARGETS paritygen RUNTIME DESTINATION .)
 else()
-  install(TARGETS paritygen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS paritygen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dynamic)
+endif()
+
+# A .tar.gz is unpacked on a Linux of any age or make, or in a container
+# holding nothing else: its program brings its C and C++ libraries along.
+# The .deb keeps the program linked as usual, as Debian wants it.  Off
+# unless asked for, because not every system has the static libraries.
+option(PARITYGEN_STATIC "Put a statically linked paritygen in the .tar.gz" OFF)
+if(PARITYGEN_STATIC)
+  if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    message(FATAL_ERROR "PARITYGEN_STATIC is for Linux builds")
+  endif()
+  # The same sources as paritygen.  Plain -static, not -static-pie: no
+  # program interpreter and no dynamic section at all.  Named paritygen in
+  # a folder of its own, so that it is installed under that name.
+  add_executable(paritygen-static ${PROJECT_SOURCE_DIR}/src/main.cpp)
+  target_link_libraries(paritygen-static PRIVATE pgcore)
+  target_link_options(paritygen-static PRIVATE -static)
+  set_target_properties(paritygen-static PROPERTIES OUTPUT_NAME paritygen
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/static)
+  # Only the .tar.gz takes it: a plain cmake --install installs the other.
+  install(TARGETS paritygen-static RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+          COMPONENT static EXCLUDE_FROM_ALL)
+  set(PARITYGEN_TGZ_PROGRAM static)
+else()
+  set(PARITYGEN_TGZ_PROGRAM dynamic)
 endif()
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # The hardening Debian asks of a packaged program: relocations resolved at
   # start and then made read-only.
   target_link_options(paritygen PRIVATE -Wl,-z,relro,-z,now)
+  if(PARITYGEN_STATIC)
+    target_link_options(paritygen-static PRIVATE -Wl,-z,relro,-z,now)
+  endif()
 endif()
 
 set(PARITYGEN_SUMMARY "Writes test data for an exercise on arrays and parity")
@@ -62,7 +91,7 @@ if(WIN32)
   target_sources(paritygen PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
 
   # Text files with CR LF, as Notepad wants them, named so that it opens them.
-  configure_file(README.md README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(pkg/README-windows.txt README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
           DESTINATION .)
@@ -88,9 +117,10 @@ else()
                      DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/paritygen.1 ${CMAKE_CURRENT_BINARY_DIR}/changelog
                      VERBATIM)
   add_custom_target(docs ALL DEPENDS paritygen.1.gz changelog.gz)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/paritygen.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/paritygen.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT docs)
   install(FILES README.md ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
 endif()
 
 set(CPACK_PACKAGE_VENDOR ${PARITYGEN_AUTHORS})
@@ -113,9 +143,15 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
-  set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+  # The processor as the .tar.gz's name gives it; 32-bit ARM with hard
+  # float is armhf, where CMake says only arm.
+  set(PARITYGEN_PACKAGE_MACHINE ${CMAKE_SYSTEM_PROCESSOR}
+      CACHE STRING "The processor in the .tar.gz's name")
+  set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${PARITYGEN_PACKAGE_MACHINE})
   set(CPACK_GENERATOR TGZ)
-  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # A .deb only for this machine: dpkg-shlibdeps reads the libraries of the
+  # system it runs on.
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
     list(APPEND CPACK_GENERATOR DEB)
   endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

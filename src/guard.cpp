@@ -4,6 +4,8 @@
 
 #include "guard_platform.h"
 
+#include <initializer_list>
+
 namespace {
 
 const char *in_name = nullptr;
@@ -13,13 +15,18 @@ const char *out_name = nullptr;
 
 volatile std::sig_atomic_t begun = 0;
 
-void remove_case()
+left_over remove_case()
 {
+    left_over l;
     if (begun) {
-        remove_plain(in_name);
-        remove_plain(out_name);
+        for (const char *name : {in_name, out_name}) {
+            const int err = remove_plain(name);
+            if (err != 0 && l.name == nullptr)
+                l = {name, err};
+        }
     }
     begun = 0;
+    return l;
 }
 
 void guard_case(const char *in, const char *out)

@@ -15,10 +15,18 @@
 
 #include <cstdio>
 
-// Installs the handlers; in and out are the buffers that hold the current
-// case's names, rewritten only between cases.  A signal ignored when the
-// program started stays ignored, so nohup keeps working.
+// Installs the handlers, before anything is read, so that an interruption
+// at any moment ends as one; in and out are the buffers that hold the
+// current case's names, rewritten only between cases.  A signal ignored when
+// the program started stays ignored, so nohup keeps working.  On POSIX, a
+// file-size limit and a reader that left a pipe no longer end the program:
+// the write fails, and the failure is reported like a full disk.
 void guard_case(const char *in, const char *out);
+
+// Removes name if it is a plain file, never a directory, link, FIFO or
+// device, whose removal could reach past the name.  Returns 0, or the
+// system's reason why a plain file under the name could not be removed.
+int remove_plain(const char *name);
 
 // What opening or closing a file does to the case: the opening of its input
 // file begins it, the closing of its answer file finishes it.
@@ -33,6 +41,19 @@ std::FILE *create(const char *name, step s);
 // finishes nothing: the case is left for drop_case.
 int close_file(std::FILE *f, step s);
 
+// A file of the unfinished case that could not be removed, and why.
+struct left_over {
+    const char *name = nullptr; // none
+    int err = 0;
+};
+
 // Removes the unfinished case, if there is one, and ends it.  Its files must
 // be closed, or at least not written any more.
-void drop_case();
+left_over drop_case();
+
+// To be called when standard input has ended or failed, before that is acted
+// on.  On a Windows console, Ctrl+C cuts a read short as if the input had
+// ended, and its handler runs on a thread of its own a moment later: this
+// waits that moment, so that the run ends as an interruption, not as input
+// that ended.  Elsewhere it returns at once.
+void input_ended();

@@ -2,18 +2,17 @@
 // (guard_posix.cpp, guard_win32.cpp) give each other.
 #pragma once
 
+#include "guard.h"
+
 #include <csignal>
 
 // Set while a case is unfinished; read by the handler.
 extern volatile std::sig_atomic_t begun;
 
 // The unfinished case's plain files go, if a case is begun; anything else
-// under its names stays.  Safe in a signal handler.
-void remove_case();
-
-// Each platform's: removes name if it is a plain file, never a directory,
-// link or device, whose removal could reach past the name.
-void remove_plain(const char *name);
+// under its names stays.  Returns the first that could not be removed.
+// Safe in a signal handler.
+left_over remove_case();
 
 // Each platform's: makes the handlers that call remove_case.
 void install_handlers();

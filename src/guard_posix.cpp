@@ -29,16 +29,22 @@ extern "C" void stop(int sig)
 
 } // namespace
 
-// lstat and unlink are safe in a signal handler.
-void remove_plain(const char *name)
+// lstat and unlink are safe in a signal handler.  A name lstat cannot reach
+// holds no plain file to remove.
+int remove_plain(const char *name)
 {
     struct stat st {};
-    if (lstat(name, &st) == 0 && S_ISREG(st.st_mode))
-        unlink(name);
+    if (lstat(name, &st) != 0 || !S_ISREG(st.st_mode) || unlink(name) == 0)
+        return 0;
+    return errno == ENOENT ? 0 : errno;
 }
 
 void install_handlers()
 {
+    // A write past the file-size limit or into a pipe nobody reads fails
+    // with EFBIG or EPIPE instead, and the case is removed and reported.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     struct sigaction sa {};
     sa.sa_handler = stop;
     // One handler at a time, whichever signals come.
@@ -90,7 +96,11 @@ int close_file(std::FILE *f, step s)
     return rc;
 }
 
-void drop_case()
+left_over drop_case()
 {
-    remove_case();
+    return remove_case();
 }
+
+// A read that a signal cut short is tried again by the reader, and a signal
+// that ends the run ends it in its handler: nothing to wait for.
+void input_ended() {}

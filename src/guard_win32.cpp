@@ -18,10 +18,14 @@ namespace {
 // Needs no setup, so no call can find it uninitialised.
 SRWLOCK lock = SRWLOCK_INIT;
 
+// Set by the handler before anything else, for input_ended.
+volatile LONG stopping = 0;
+
 BOOL WINAPI stop(DWORD event)
 {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
         return FALSE;
+    InterlockedExchange(&stopping, 1);
     AcquireSRWLockExclusive(&lock);
     // The case files are opened shareable for deletion, so they can be
     // removed while the main thread still holds them open; the system
@@ -66,11 +70,15 @@ int reason(DWORD e)
 } // namespace
 
 // Not a directory, and not a link or junction either.
-void remove_plain(const char *name)
+int remove_plain(const char *name)
 {
     DWORD a = GetFileAttributesA(name);
-    if (a != INVALID_FILE_ATTRIBUTES && (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
-        DeleteFileA(name);
+    if (a == INVALID_FILE_ATTRIBUTES || (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+        return 0;
+    if (DeleteFileA(name))
+        return 0;
+    DWORD e = GetLastError();
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? 0 : reason(e);
 }
 
 // A Ctrl+C that the process was started to ignore never reaches a handler;
@@ -122,9 +130,23 @@ int close_file(std::FILE *f, step s)
     return rc;
 }
 
-void drop_case()
+left_over drop_case()
 {
     AcquireSRWLockExclusive(&lock);
-    remove_case();
+    const left_over l = remove_case();
     ReleaseSRWLockExclusive(&lock);
+    return l;
+}
+
+// The handler's thread starts a moment after the read returns; 100 ms is
+// many times what that takes.  Once it has begun, it ends the process.
+void input_ended()
+{
+    DWORD mode;
+    if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode))
+        return;
+    for (int k = 0; k < 10 && !stopping; ++k)
+        Sleep(10);
+    while (stopping)
+        Sleep(INFINITE);
 }

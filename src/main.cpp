@@ -13,6 +13,7 @@
 #include "out.h"
 #include "reader.h"
 #include "rng.h"
+#include "stale.h"
 #include "values.h"
 
 #include <cinttypes>
@@ -36,23 +37,43 @@ int fail(const std::string &why)
     return 1;
 }
 
-// The way out of a failure within a case: the unfinished case goes first.
-int abandon(out &o, const std::string &why)
+// A step that failed, on what, and the system's reason if it gave one.
+std::string cannot(const char *what, const char *name, int err)
 {
-    discard(o);
+    std::string s = std::string("cannot ") + what + " " + name;
+    if (err != 0)
+        s += std::string(": ") + std::strerror(err);
+    return s;
+}
+
+std::string io_error(const out &o)
+{
+    return cannot(o.failed, o.name, o.err);
+}
+
+// The way out of a failure within a case: the unfinished case goes first,
+// and a file of it that stays is named after the failure.
+int abandon(out &o, std::string why)
+{
+    const left_over l = discard(o);
+    if (l.name != nullptr)
+        why += "; " + cannot("remove", l.name, l.err);
     return fail(why);
 }
 
-// A file that could not be created, written or closed, and the system's
-// reason.
-std::string io_error(const out &o)
+// The next number from standard input.  An end or a failure may be an
+// interruption on its way, which then ends the run first.
+token next_num(input &in)
 {
-    return std::string(o.name) + ": " + std::strerror(o.err);
+    token t = read_num(in);
+    if (t.kind == got::end || t.kind == got::error)
+        input_ended();
+    return t;
 }
 
 std::string unreadable(const token &t)
 {
-    return std::string("standard input: ") + std::strerror(t.err);
+    return cannot("read", "standard input", t.err);
 }
 
 // What was found where a number was wanted, for a message.
@@ -62,9 +83,9 @@ std::string found(const token &t)
     case got::end:
         return "end of input";
     case got::word:
-        return "text that is no number '" + t.text + "'";
+        return "'" + t.text + "', which is not a number";
     default:
-        return "a number out of range '" + t.text + "'";
+        return "'" + t.text + "', which is out of range";
     }
 }
 
@@ -72,7 +93,9 @@ std::string found(const token &t)
 
 int main()
 {
-    token t = read_num(stdin);
+    guard_case(infile, outfile);
+    input in = stdin_input();
+    token t = next_num(in);
     if (t.kind == got::error)
         return fail(unreadable(t));
     if (t.kind == got::range)
@@ -85,7 +108,7 @@ int main()
         return fail("case count " + std::to_string(n) + " is too large: the last case number would pass " +
                     std::to_string(std::numeric_limits<std::int64_t>::max()));
 
-    guard_case(infile, outfile);
+    stale earlier = find_stale();
     rng r;
     out o;
     for (std::int64_t k = 0; k < n; ++k) {
@@ -93,11 +116,16 @@ int main()
         std::snprintf(infile, sizeof infile, ".%" PRId64 ".in", i);
         std::snprintf(outfile, sizeof outfile, ".%" PRId64 ".out", i);
 
+        // An earlier run's answer goes before the input file is touched, so
+        // that however the run ends, no answer stands beside an input file
+        // it was not written with.
+        if (int err = has_stale(earlier, i) ? remove_plain(outfile) : 0)
+            return fail(cannot("remove", outfile, err));
         // The case begins as its input file is opened, which is before its
         // length is asked for.
         if (!open_out(o, infile, step::begins_case))
             return abandon(o, io_error(o));
-        token len = read_num(stdin);
+        token len = next_num(in);
         if (len.kind == got::error)
             return abandon(o, unreadable(len));
         if (len.kind != got::num)

@@ -14,11 +14,12 @@ static_assert(sizeof(off_t) == 8, "off_t must be 64 bits: build with _FILE_OFFSE
 
 namespace {
 
-// Keeps the system's reason for a failure.  The C library need not set errno
-// when a stream fails; EIO stands in, so a message never reads "Success".
-bool failed(out &o)
+// Keeps what failed and the system's reason.  The C library need not set
+// errno when a stream fails; then there is no reason to give.
+bool failed(out &o, const char *what)
 {
-    o.err = errno != 0 ? errno : EIO;
+    o.failed = what;
+    o.err = errno;
     return false;
 }
 
@@ -28,11 +29,12 @@ bool open_out(out &o, const char *name, step s)
 {
     o.name = name;
     o.n = 0;
+    o.failed = nullptr;
     o.err = 0;
     errno = 0;
     o.f = create(name, s);
     if (!o.f)
-        return failed(o);
+        return failed(o, "create");
     // Our buffer is the only one; the stream's own would copy every byte twice.
     std::setvbuf(o.f, nullptr, _IONBF, 0);
     return true;
@@ -42,7 +44,7 @@ bool flush_out(out &o)
 {
     errno = 0;
     if (o.n != 0 && std::fwrite(o.buf, 1, o.n, o.f) != o.n)
-        return failed(o);
+        return failed(o, "write");
     o.n = 0;
     return true;
 }
@@ -57,14 +59,14 @@ bool close_out(out &o, step s)
     int rc = close_file(o.f, s);
     o.f = nullptr;
     if (rc != 0)
-        return failed(o);
+        return failed(o, "close");
     return true;
 }
 
-void discard(out &o)
+left_over discard(out &o)
 {
     if (o.f)
         std::fclose(o.f);
     o.f = nullptr;
-    drop_case();
+    return drop_case();
 }

@@ -14,8 +14,9 @@
 struct out {
     std::FILE *f = nullptr;
     const char *name = nullptr;
-    int err = 0;       // errno of the first failure
-    std::size_t n = 0; // bytes waiting in buf
+    const char *failed = nullptr; // what failed first: "create", "write" or "close"
+    int err = 0;                  // and the system's reason, 0 if it gave none
+    std::size_t n = 0;            // bytes waiting in buf
     // 64 KiB: one case of 10^7 values took 20 % longer with 16 KiB writes,
     // 256 KiB and 1 MiB saved no more than the noise (4 % and 1 %), and
     // 1 MiB took peak memory to 3.9 MiB.
@@ -35,8 +36,9 @@ bool flush_out(out &o);
 bool close_out(out &o, step s);
 
 // Gives up on the case: closes the open file, if any, without a word, and
-// removes the unfinished case (see guard.h).
-void discard(out &o);
+// removes the unfinished case (see guard.h).  Returns a file of it that
+// could not be removed.
+left_over discard(out &o);
 
 // The write position, with at least need bytes free behind it: flushes
 // first when fewer are free, so a file goes out in as few writes as its size

@@ -16,13 +16,54 @@ enum class got {
 struct token {
     got kind = got::end;
     std::int64_t v = 0;
+    // errno of the failed read.  0 where the system gave no reason: a C
+    // library need not set errno when a stream fails, and a stand-in reason
+    // would be a made-up one.
     int err = 0;
     std::string text; // what was found, printable, for messages
 };
+
+// How the bytes of the input stand for characters, known from its first
+// bytes.
+enum class coding {
+    unknown, // nothing read yet
+    bytes,   // a byte is a character, as plain text or UTF-8 has it
+    utf16le, // two bytes a character, the low one first
+    utf16be, // two bytes a character, the high one first
+};
+
+// A stream and what the reader has taken from it but not yet used: the
+// characters read ahead, last first.  Its own look-ahead, since a C library
+// may give back only one byte with ungetc, and telling a mark from text
+// takes up to three.
+struct input {
+    std::FILE *f = nullptr;
+    coding code = coding::unknown;
+    int held[3] = {};
+    int count = 0;
+    int err = 0; // errno of the read that failed
+};
+
+// Standard input, ready for read_num.  On Windows a file or pipe is read as
+// bytes, as everywhere else, so that a 0x1A byte is a character and not the
+// end; the console keeps its text mode, where Ctrl+Z and Enter end it.
+input stdin_input();
 
 // Skips white space, then takes an optional sign and the digits after it,
 // stopping at the first other character, which the next read meets: "12abc"
 // reads 12 and leaves "abc".  Any number of leading zeros is fine: "+007" is
 // 7.  A number too large is read to its last digit, so it is
 // reported whole, never wrapped.
-token read_num(std::FILE *in);
+//
+// Input saved by Windows tools may start with a byte-order mark, which says
+// how its text is encoded and is no text itself: after EF BB BF (UTF-8) the
+// bytes are read as without it, after FF FE or FE FF the input is UTF-16,
+// little- or big-endian, and its ASCII characters read as those bytes would.
+// Only a first byte of EF, FF or FE makes the reader look at the next ones,
+// so a number typed at a console is taken at once; a mark that breaks off
+// (EF BB 35) is no mark, and its bytes are read as they are.  In UTF-16 a
+// character outside ASCII is one that is no number, shown in text as \uXXXX;
+// one beyond 16 bits comes as its two surrogates, \ud83d\ude00, as JSON
+// writes it.  A last byte without the other half of its character is a
+// character that is no number of its own, shown as \xNN.
+token read_num(input &in);

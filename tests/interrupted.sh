@@ -2,11 +2,12 @@
 # usage: interrupted.sh 'PROGRAM' STATUS
 #
 # Interrupts PROGRAM (a command, such as "wine paritygen.exe") with SIGINT
-# while a length is awaited, and again in the middle of a large input file,
-# and checks that exactly the finished cases stay, byte for byte, and that
-# the run ends with STATUS as the shell reports it.  The end-to-end tests do
-# this natively; this is for a build the test programs cannot signal
-# themselves, the Windows one under Wine, which turns SIGINT into Ctrl+C.
+# while the count is awaited, while a length is awaited, and again in the
+# middle of a large input file, and checks that exactly the finished cases
+# stay, byte for byte, and that the run ends with STATUS as the shell
+# reports it.  The end-to-end tests do this natively; this is for a build
+# the test programs cannot signal themselves, the Windows one under Wine,
+# which turns SIGINT into Ctrl+C.
 set -u
 prog=$1 status=$2
 top=$(mktemp -d)
@@ -48,6 +49,30 @@ check() {
     fi
     cd "$top" || exit 1
 }
+
+# Interrupted while the count is awaited, before any case: the run ends as
+# an interruption, never as input that ended.  Nothing the program does
+# shows that it is reading; a run just before starts Wine's server, so that
+# the program starts at once, and it is signalled well after its start.
+mkdir "$top/count"
+cd "$top/count" || exit 1
+printf 0 | $prog
+mkfifo "$top/count.fifo"
+env --default-signal=INT $prog < "$top/count.fifo" > "$top/count.err" 2>&1 &
+pid=$!
+exec 3> "$top/count.fifo"
+sleep 2
+kill -INT $pid
+sleep 1
+exec 3>&-
+wait $pid
+rc=$?
+if [ $rc -ne "$status" ]; then
+    echo "count: status $rc, want $status"
+    fails=1
+fi
+[ -z "$(ls -A)" ] || { echo "count: files written"; ls -la; fails=1; }
+cd "$top" || exit 1
 
 check awaited '3\n4\n2\n' .12.in 0 '2 4 2'
 check writing '2 5 1000000000\n' .11.in 1048576 '1 5'

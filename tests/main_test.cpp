@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -124,6 +125,8 @@ protected:
             auto name = e.path().filename().string();
             if (e.is_symlink())
                 t[name] = "<link>";
+            else if (e.is_fifo())
+                t[name] = "<fifo>";
             else if (e.is_directory())
                 t[name] = "<dir>";
             else
@@ -139,11 +142,19 @@ public:
         return p;
     }
 
+    // Words in front of the program that run it as another user; none by
+    // default.
+    static std::vector<std::string> &as_user()
+    {
+        static std::vector<std::string> w;
+        return w;
+    }
+
     // The words that start the program: through the emulator when it is
     // built for another processor.
     static std::vector<std::string> words()
     {
-        std::vector<std::string> w;
+        std::vector<std::string> w = as_user();
 #ifdef PARITYGEN_EMULATOR
         for (const char *e : {PARITYGEN_EMULATOR})
             w.emplace_back(e);
@@ -237,7 +248,7 @@ TEST_F(Run, AbandonedCaseTakesAStaleAnswerFileAlong)
     want[".12.in"] = files().at(".12.in");
     want[".12.out"] = files().at(".12.out");
     expect_failure(run("3 7 abc"),
-                   "paritygen: case 11: expected an array length, found text that is no number 'abc'\n");
+                   "paritygen: case 11: expected an array length, found 'abc', which is not a number\n");
     EXPECT_EQ(files(), want);
 }
 
@@ -291,12 +302,13 @@ const tree first_case = {{".10.in", typical.at(".10.in")}, {".10.out", "-1"}};
 INSTANTIATE_TEST_SUITE_P(
     Table, Bad,
     testing::Values(
-        broken{"2 5 abc", "paritygen: case 11: expected an array length, found text that is no number 'abc'\n",
+        broken{"2 5 abc", "paritygen: case 11: expected an array length, found 'abc', which is not a number\n",
                first_case},
         broken{"2 5", "paritygen: case 11: expected an array length, found end of input\n", first_case},
         broken{"2 5 \n  ", "paritygen: case 11: expected an array length, found end of input\n", first_case},
         broken{"2 5 99999999999999999999",
-               "paritygen: case 11: expected an array length, found a number out of range '99999999999999999999'\n",
+               "paritygen: case 11: expected an array length, found '99999999999999999999', which is out of "
+               "range\n",
                first_case},
         broken{"99999999999999999999 1", "paritygen: case count '99999999999999999999' is out of range\n", {}},
         // the last case number would be one past the largest 64-bit value
@@ -323,6 +335,9 @@ class Taken : public Run, public testing::WithParamInterface<taken> {};
 TEST_P(Taken, StopsAndLeavesItAsItWas)
 {
     const taken &t = GetParam();
+    // An answer an earlier run left goes first, whatever stops the case.
+    if (std::string(t.name) == ".11.in")
+        spit(work / ".11.out", "stale");
     if (std::string(t.what) == "<dir>")
         fs::create_directory(work / t.name);
     else
@@ -334,28 +349,43 @@ TEST_P(Taken, StopsAndLeavesItAsItWas)
 }
 
 const taken taken_names[] = {
-    {".11.in", "<dir>", "2 5 1", "paritygen: .11.in: "},
-    {".11.out", "<dir>", "2 5 1", "paritygen: .11.out: "},
+    {".11.in", "<dir>", "2 5 1", "paritygen: cannot create .11.in: "},
+    {".11.out", "<dir>", "2 5 1", "paritygen: cannot create .11.out: "},
 #ifndef _WIN32
-    {".11.in", "<link>", "3 5 100000 1", "paritygen: .11.in: No space left on device\n"},
-    {".11.out", "<link>", "2 5 1", "paritygen: .11.out: No space left on device\n"},
+    {".11.in", "<link>", "3 5 100000 1", "paritygen: cannot write .11.in: No space left on device\n"},
+    {".11.out", "<link>", "2 5 1", "paritygen: cannot write .11.out: No space left on device\n"},
 #endif
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Taken, testing::ValuesIn(taken_names));
 
 #ifndef _WIN32
-// A write that fails halfway through a large input file: the file-size limit
-// makes write() fail with EFBIG once the signal is ignored.
+// A write that fails halfway through a large input file: past the file-size
+// limit, with SIGXFSZ left as the shell had it, write() fails with EFBIG
+// instead of the signal killing the program.
 TEST_F(Run, WriteFailsInTheMiddleOfALargeFile)
 {
-    expect_failure(run("2 5 3000000", "trap '' XFSZ; ulimit -f 4096; "), "paritygen: .11.in: File too large\n");
+    spit(work / ".11.out", "stale");
+    expect_failure(run("2 5 3000000", "ulimit -f 4096; "), "paritygen: cannot write .11.in: File too large\n");
     EXPECT_EQ(files(), first_case);
+}
+
+// A FIFO under a case's name whose reader leaves: the write fails with EPIPE
+// instead of SIGPIPE ending the program without a word.
+TEST_F(Run, ReaderOfAFifoLeaves)
+{
+    spit(work / ".11.out", "stale");
+    ASSERT_EQ(mkfifo((work / ".11.in").c_str(), 0644), 0);
+    expect_failure(run("2 5 100000", "(head -c 1 .11.in >/dev/null &); "),
+                   "paritygen: cannot write .11.in: Broken pipe\n");
+    tree want = first_case;
+    want[".11.in"] = "<fifo>";
+    EXPECT_EQ(files(), want);
 }
 
 TEST_F(Run, UnreadableStandardInput)
 {
-    expect_failure(run("", "", io), "paritygen: standard input: Is a directory\n");
+    expect_failure(run("", "", io), "paritygen: cannot read standard input: Is a directory\n");
     EXPECT_EQ(files(), tree{});
 }
 
@@ -363,6 +393,9 @@ TEST_F(Run, UnreadableStandardInput)
 // its length is awaited, and every finished case is whole by then.
 TEST_F(Run, LengthsTypedOneAtATime)
 {
+    // An earlier run's answer of case 11, gone before its input file is
+    // touched.
+    spit(work / ".11.out", "stale");
     auto wait_for = [this](const char *name) {
         for (int k = 0; k < 2000 && !fs::exists(work / name); ++k)
             std::system("sleep 0.01");
@@ -375,7 +408,7 @@ TEST_F(Run, LengthsTypedOneAtATime)
     std::fputs("2\n", p);
     std::fflush(p);
     ASSERT_TRUE(wait_for(".10.in"));
-    EXPECT_EQ(files(), (tree{{".10.in", ""}}));
+    EXPECT_EQ(files(), (tree{{".10.in", ""}, {".11.out", "stale"}}));
 
     std::fputs("5\n", p);
     std::fflush(p);
@@ -436,7 +469,7 @@ protected:
         posix_spawn_file_actions_addclose(&fa, fds[0]);
         posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+        int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&fa);
         close(fds[0]);
         feed = fds[1];
@@ -532,7 +565,127 @@ TEST_F(Live, SignalsIgnoredAtStartStayIgnored)
     EXPECT_EQ(finish(), 0);
     EXPECT_EQ(files(), typical);
 }
+
+// Runs the program as a user whom permissions stop: the tests' own, or,
+// when they run as root, whom nothing stops, nobody, from a copy of the
+// program that nobody can reach.
+class Unprivileged : public Live {
+protected:
+    fs::path was;
+
+    void SetUp() override
+    {
+        Live::SetUp();
+        if (geteuid() != 0)
+            return;
+        was = program();
+        fs::copy_file(was, top / was.filename());
+        fs::permissions(top, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        program() = top / was.filename();
+        as_user() = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        ASSERT_EQ(chown(work.c_str(), 65534, 65534), 0);
+    }
+
+    void TearDown() override
+    {
+        fs::permissions(work, fs::perms::owner_all);
+        if (!was.empty()) {
+            program() = was;
+            as_user().clear();
+        }
+        Live::TearDown();
+    }
+
+    // The folder as it is when a user has made it read-only.
+    void read_only() { fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec); }
+};
+
+// An answer an earlier run left that cannot be removed stops the run before
+// the input file beside it is touched.
+TEST_F(Unprivileged, StaleAnswerThatCannotBeRemoved)
+{
+    const tree old = {{".10.in", "1\r\n7 "}, {".10.out", "-1"}};
+    for (const auto &[name, bytes] : old)
+        spit(work / name, bytes);
+    read_only();
+    expect_failure(run("1 5"), "paritygen: cannot remove .10.out: Permission denied\n");
+    EXPECT_EQ(files(), old);
+}
+
+// The folder made read-only while case 11 awaits its length: its answer
+// file cannot be created nor its input file removed, and the one line says
+// both.
+TEST_F(Unprivileged, FolderMadeReadOnlyMidRun)
+{
+    start();
+    type("2 5 ");
+    ASSERT_TRUE(wait_size(work / ".11.in", 0));
+    read_only();
+    type("1 ");
+    EXPECT_EQ(finish(), 1);
+    EXPECT_EQ(slurp(io / "stderr"),
+              "paritygen: cannot create .11.out: Permission denied; cannot remove .11.in: Permission denied\n");
+    tree want = first_case;
+    want[".11.in"] = typical.at(".11.in");
+    EXPECT_EQ(files(), want);
+}
 #endif
+
+// Standard input as Windows tools save it: Notepad's "UTF-8 with BOM" and
+// "Unicode", PowerShell 5's > and Out-File (UTF-16LE, CR LF).  The mark at
+// the start says how the text is encoded; the numbers it holds are read.
+struct saved {
+    std::string input;
+    const char *line; // the failure's message; none for a clean run
+    tree want;
+    friend std::ostream &operator<<(std::ostream &os, const saved &s) { return os << testing::PrintToString(s.input); }
+};
+
+// Every byte of the text as one UTF-16 unit, behind the mark.
+std::string utf16(const std::string &text, bool little)
+{
+    std::string s = little ? "\xff\xfe" : "\xfe\xff";
+    for (char c : text)
+        s += little ? std::string{c, '\0'} : std::string{'\0', c};
+    return s;
+}
+
+class Saved : public Run, public testing::WithParamInterface<saved> {};
+
+TEST_P(Saved, ReadsTheNumbersItHolds)
+{
+    const saved &s = GetParam();
+    result r = run(s.input);
+    if (s.line) {
+        expect_failure(r, s.line);
+    } else {
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out + r.err, "");
+    }
+    EXPECT_EQ(files(), s.want);
+}
+
+const std::string bom = "\xef\xbb\xbf";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Saved,
+    testing::Values(
+        saved{bom + "2\r\n5\r\n1\r\n", nullptr, typical}, saved{utf16("2\r\n5\r\n1\r\n", true), nullptr, typical},
+        saved{utf16("2 5 1", false), nullptr, typical},
+        // behind a mark a word is still no count
+        saved{bom + "many 5", nullptr, {}}, saved{utf16("many 5", true), nullptr, {}},
+        // a mark that breaks off is no mark, and its bytes are a word
+        saved{"\xef\xbb\x35 1 1", nullptr, {}}, saved{"\xff\x35 1 1", nullptr, {}},
+        // UTF-16 outside ASCII, and a last byte without its other half
+        saved{utf16("2 5 \xe9", true),
+              "paritygen: case 11: expected an array length, found '\\u00e9', which is not a number\n", first_case},
+        saved{utf16("2 5 ", true) + "1",
+              "paritygen: case 11: expected an array length, found '\\x31', which is not a number\n", first_case},
+        // a file is read as bytes on every platform: 0x1a is a character, not
+        // the end that a Windows text stream makes of it
+        saved{"1\r\n\x1a", "paritygen: case 10: expected an array length, found '\\x1a', which is not a number\n", {}},
+        saved{"2 5\x1a 1", "paritygen: case 11: expected an array length, found '\\x1a', which is not a number\n",
+              first_case}));
 
 } // namespace
 

@@ -2,23 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // What the reader makes of some input, read to its first stop.
-std::string read_all(const std::string &input)
+std::string read_from(std::FILE *f)
 {
-    std::FILE *f = std::tmpfile();
-    EXPECT_NE(f, nullptr);
-    std::fwrite(input.data(), 1, input.size(), f);
-    std::rewind(f);
+    input in{f};
     std::string seen;
     for (;;) {
-        token t = read_num(f);
+        token t = read_num(in);
         if (!seen.empty())
             seen += ' ';
         if (t.kind == got::num) {
@@ -30,20 +33,53 @@ std::string read_all(const std::string &input)
             seen += "(" + t.text + ")";
         break;
     }
+    return seen;
+}
+
+std::string read_all(const std::string &input)
+{
+    std::FILE *f = std::tmpfile();
+    EXPECT_NE(f, nullptr);
+    std::fwrite(input.data(), 1, input.size(), f);
+    std::rewind(f);
+    std::string seen = read_from(f);
     std::fclose(f);
     return seen;
 }
 
+// Text as UTF-16 with its mark, the way Windows tools save it.
+std::string le(const std::u16string &text)
+{
+    std::string s = "\xff\xfe";
+    for (char16_t u : text)
+        s += {static_cast<char>(u & 0xff), static_cast<char>(u >> 8)};
+    return s;
+}
+
+std::string be(const std::u16string &text)
+{
+    std::string s = "\xfe\xff";
+    for (char16_t u : text)
+        s += {static_cast<char>(u >> 8), static_cast<char>(u & 0xff)};
+    return s;
+}
+
+const std::string bom = "\xef\xbb\xbf";
+
 struct reading {
-    const char *input;
+    std::string input;
     const char *seen;
+    friend std::ostream &operator<<(std::ostream &os, const reading &r)
+    {
+        return os << testing::PrintToString(r.input);
+    }
 };
 
 class Reader : public testing::TestWithParam<reading> {};
 
 TEST_P(Reader, ReadsNumbersUntilItMustStop)
 {
-    EXPECT_EQ(read_all(GetParam().input), GetParam().seen) << "input: " << GetParam().input;
+    EXPECT_EQ(read_all(GetParam().input), GetParam().seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,5 +99,105 @@ INSTANTIATE_TEST_SUITE_P(
                     reading{"\x01\x7f\xff", "word(\\x01\\x7f\\xff)"},
                     reading{"abcdefghijklmnopqrstuvwxyzabcdefghijklmnop",
                             "word(abcdefghijklmnopqrstuvwxyzabcdef...)"}));
+
+// A mark says how the text is encoded and is no text itself.
+INSTANTIATE_TEST_SUITE_P(
+    Marks, Reader,
+    testing::Values(reading{bom + "2 5 1", "2 5 1 end"}, reading{bom, "end"}, reading{bom + "\r\n", "end"},
+                    reading{le(u"2\r\n5\r\n1\r\n"), "2 5 1 end"}, reading{be(u"2\r\n5\r\n1\r\n"), "2 5 1 end"},
+                    reading{le(u""), "end"}, reading{be(u" \t"), "end"},
+                    reading{bom + "9223372036854775807 -9223372036854775808",
+                            "9223372036854775807 -9223372036854775808 end"},
+                    reading{le(u"-9223372036854775808 +007"), "-9223372036854775808 7 end"},
+                    reading{be(u"99999999999999999999999 1"), "range(99999999999999999999999)"},
+                    // numbers end at the first other character in every coding
+                    reading{le(u"12abc"), "12 word(abc)"}, reading{be(u"5-3 1.5"), "5 -3 1 word(.5)"},
+                    reading{bom + "7x", "7 word(x)"},
+                    // the rule for a first word holds behind a mark
+                    reading{bom + "many 5", "word(many)"}, reading{le(u"many 5"), "word(many)"},
+                    reading{be(u"- 5"), "word(-)"},
+                    // only at the very start: later, the same bytes are text
+                    reading{bom + bom + "5", "word(\\xef\\xbb\\xbf5)"},
+                    reading{" " + bom + "5", "word(\\xef\\xbb\\xbf5)"}, reading{le(u"\ufeff5"), "word(\\ufeff5)"},
+                    // a mark that breaks off is no mark: its bytes are read as they are
+                    reading{"\xef\xbb\x35", "word(\\xef\\xbb5)"}, reading{"\xef\x35", "word(\\xef5)"},
+                    reading{"\xff\x35", "word(\\xff5)"}, reading{"\xfe\x35", "word(\\xfe5)"},
+                    reading{"\xef\xbb", "word(\\xef\\xbb)"}, reading{"\xfe", "word(\\xfe)"},
+                    reading{"\xef 5", "word(\\xef)"}, reading{"\xff\xff\x35", "word(\\xff\\xff5)"},
+                    reading{"\xfe\xfe\x35", "word(\\xfe\\xfe5)"}, reading{"\xbb\xbf\x35", "word(\\xbb\\xbf5)"}));
+
+// UTF-16 characters are whole units: a byte that would be a digit or white
+// space alone is only half of one.
+INSTANTIATE_TEST_SUITE_P(
+    Utf16, Reader,
+    testing::Values(reading{le(u"1 \u00e9"), "1 word(\\u00e9)"}, reading{be(u"1 \u00e9"), "1 word(\\u00e9)"},
+                    reading{le(u"\u0135"), "word(\\u0135)"}, reading{be(u"\u3501"), "word(\\u3501)"},
+                    reading{le(u"\u0a005"), "word(\\u0a005)"},
+                    reading{le(u"\u2000"
+                               "5"),
+                            "word(\\u20005)"},
+                    reading{le(u"2\u4e00"), "2 word(\\u4e00)"}, reading{be(u"2\u4e00"), "2 word(\\u4e00)"},
+                    // digits of other scripts are no numbers
+                    reading{le(u"\u0661"), "word(\\u0661)"}, reading{le(u"\uff11"), "word(\\uff11)"},
+                    // beyond 16 bits: the two surrogates, as JSON writes them
+                    reading{le(u"\U0001f600"), "word(\\ud83d\\ude00)"},
+                    reading{be(u"\U0001f600"), "word(\\ud83d\\ude00)"},
+                    // ASCII that is not printable is shown as in bytes
+                    reading{le(u"\x01\x7f"), "word(\\x01\\x7f)"}, reading{le(std::u16string(1, 0)), "word(\\x00)"},
+                    // a last byte without its other half is a character that is no number
+                    reading{le(u"7") + "5", "7 word(\\x35)"}, reading{le(u"7 ") + "5", "7 word(\\x35)"},
+                    reading{be(u"") + " ", "word(\\x20)"}, reading{le(u"ab") + "\xe9", "word(ab\\xe9)"},
+                    // the message keeps its bound
+                    reading{le(std::u16string(20, u'\u00e9')), "word(\\u00e9\\u00e9\\u00e9\\u00e9\\u00e9\\u00e9...)"}));
+
+#ifndef _WIN32
+struct waiting {
+    std::string input;
+    const char *seen;
+    friend std::ostream &operator<<(std::ostream &os, const waiting &w)
+    {
+        return os << testing::PrintToString(w.input);
+    }
+};
+
+class Waits : public testing::TestWithParam<waiting> {};
+
+// What an operator typed so far is answered from what is there: the reader
+// asks for no byte the token does not need.
+TEST_P(Waits, NeverForMoreThanTheTokenNeeds)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    const std::string &s = GetParam().input;
+    ASSERT_EQ(write(fds[1], s.data(), s.size()), static_cast<ssize_t>(s.size()));
+    std::FILE *f = fdopen(fds[0], "r");
+    ASSERT_NE(f, nullptr);
+    input in{f};
+    std::string seen;
+    for (token t = read_num(in);; t = read_num(in)) {
+        if (t.kind == got::error) {
+            EXPECT_EQ(t.err, EAGAIN);
+            seen += "wait";
+            break;
+        }
+        seen += (t.kind == got::num ? std::to_string(t.v) : "word(" + t.text + ")") + " ";
+    }
+    EXPECT_EQ(seen, GetParam().seen);
+    std::fclose(f);
+    close(fds[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, Waits,
+                         testing::Values(waiting{"", "wait"}, waiting{"2\n", "2 wait"}, waiting{"2\n5\n", "2 5 wait"},
+                                         waiting{"2", "wait"}, waiting{bom + "2\n", "2 wait"},
+                                         waiting{le(u"2\r\n"), "2 wait"}, waiting{be(u"2 "), "2 wait"},
+                                         waiting{"\xef\x35\n", "word(\\xef5) wait"},
+                                         // a mark is told from text only by its next bytes
+                                         waiting{"\xef", "wait"}, waiting{"\xef\xbb", "wait"}, waiting{"\xff", "wait"},
+                                         waiting{bom, "wait"},
+                                         // half a UTF-16 character is no character yet
+                                         waiting{le(u"2\n") + "3", "2 wait"}));
+#endif
 
 } // namespace
