@@ -223,7 +223,7 @@ PG_AVX2 inline __m256i threefold_of(const constants &kc, __m256i sc)
 //
 // The changes go to b first, so that the division carries them into hi:
 // b + 1 + odd, then bit 0 set and, where the position is odd, taken off
-// again, is the least number above b + 1 whose parity is not the
+// again, is the least number from b + 1 on whose parity is not the
 // position's (the parity of the value is b's, 10^4 being even), and the
 // bump follows; b stays below 32771, where by10000 holds.  Then one
 // multiply-high and shift divides both halves by 10^4, and adding the
@@ -241,8 +241,8 @@ PG_AVX2 inline __m256i value_of(const constants &kc, __m256i ab, __m256i three)
 
 // Whether a value of the eight has a hi outside 1 ... 9999.  Adding 0x7fff
 // in 16 bits takes 1 ... 9999 to the least signed numbers, up to -22770, and
-// 0 and 10^4 ... above it; the lower halves become at most 0x7fff, which the
-// compare never passes.
+// 0 and 10^4 ... above it; the lower halves become, as signed numbers, at
+// most 0x7fff, which the compare never passes.
 PG_AVX2 inline bool any_rare(const constants &kc, __m256i v)
 {
     const __m256i w = _mm256_add_epi16(v, kc.draw);
