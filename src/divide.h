@@ -14,7 +14,7 @@ struct divide {
     std::uint32_t below; // exact for n < below
 };
 
-constexpr divide by10000 = {53688, 29, 32771}; // a + b / 10^4 with draws a, b
+constexpr divide by10000 = {53688, 29, 32771}; // a draw, b after the parity step and the bump (+ 3 at most)
 constexpr divide by100 = {5243, 19, 10000};    // a four-digit group
 constexpr divide by10 = {6554, 16, 100};       // a two-digit group
 
@@ -32,4 +32,15 @@ static_assert((3 * inverse3 & 0xffff) == 1);
 constexpr bool threefold(std::uint32_t c)
 {
     return (c * inverse3 & 0xffff) <= 0xffff / 3;
+}
+
+// The same test on the upper 16 bits h of a draw's state, which hold c below
+// bit 31 of the state: twice the inverse drops that bit, and 2c is a
+// multiple of 3 just when c is, which it maps onto the even numbers 0 ...
+// 21844.
+constexpr std::uint32_t inverse3_twice = 2 * inverse3 & 0xffff;
+
+constexpr bool threefold_high(std::uint32_t h)
+{
+    return (h * inverse3_twice & 0xffff) <= 0xffff / 3;
 }

@@ -1,6 +1,8 @@
 #include "lanes.h"
 
 #include "divide.h"
+#include "fmt.h"
+#include "gen.h"
 #include "values.h"
 
 #include <algorithm>
@@ -31,11 +33,12 @@ namespace {
 #ifdef PG_LANES
 
 // Eight positions a turn, one in each 32-bit lane of a 256-bit register:
-// 14.5 instructions a value (callgrind), 4 of them each value's store and
-// step, which wider lanes keep.  Sixteen lanes (AVX-512) ran a buffer 11 %
-// faster alone (27.6 against 31.1 us) but the whole program no faster (128
-// against 124 ms for 10^7 values, medians of 11), and valgrind, which counts
-// the instructions, runs no AVX-512.
+// 1.33 against 1.98 ns a value for a buffer of the kernel before this one
+// (13.6 against 14.5 instructions a value for the whole program, callgrind),
+// from turns that overlap: the values of the next turn are made while the
+// text of this one is, both in chains of a few multiplies.  The 32-bit x86
+// builds take the lanes too: 83.6 against 357.6 ms for 10^7 values with the
+// portable path alone there (i686, medians of 11, tmpfs).
 constexpr int lanes = 8;
 
 // Lane tallies are flushed into the 64-bit ones after this many turns: a
@@ -43,19 +46,33 @@ constexpr int lanes = 8;
 // the tests' lengths cross a flush.
 constexpr std::int64_t block = 256;
 
-// The stream's steps from the state before a turn to each lane's first draw:
-// lane k takes draws 3k + 1, 3k + 2 and 3k + 3 of the turn's 24.
+// A turn's draws: three for each lane.
+constexpr std::uint64_t turn_draws = 3 * std::uint64_t{lanes};
+static_assert(turn_draws == 24);
+
+// The position each lane takes within a turn.  In this order the unpacks
+// of the text (put_eight) give the values 0 to 3 in one register and 4 to 7
+// in the other, each in text order, without a move across the register's
+// halves; every lane keeps the parity of its index.
+constexpr std::array<int, lanes> lane_position = {0, 1, 4, 5, 2, 3, 6, 7};
+
+// The stream's steps from the state before a turn to each lane's draws:
+// the lane at position i takes draws 3i + 1, 3i + 2 and 3i + 3 of the
+// turn's 24, its a, b and c.
 struct starts {
-    std::array<std::uint32_t, lanes> mul{};
-    std::array<std::uint32_t, lanes> add{};
+    std::array<std::array<std::uint32_t, lanes>, 3> mul{};
+    std::array<std::array<std::uint32_t, lanes>, 3> add{};
 };
 
 constexpr starts lane_starts = [] {
     starts s;
-    for (int k = 0; k < lanes; ++k) {
-        leap l = leap_of(3 * static_cast<std::uint64_t>(k) + 1);
-        s.mul[static_cast<std::size_t>(k)] = l.mul;
-        s.add[static_cast<std::size_t>(k)] = l.add;
+    for (std::size_t d = 0; d < 3; ++d) {
+        for (int k = 0; k < lanes; ++k) {
+            const auto i = static_cast<std::uint64_t>(lane_position[static_cast<std::size_t>(k)]);
+            const leap l = leap_of(3 * i + d + 1);
+            s.mul[d][static_cast<std::size_t>(k)] = l.mul;
+            s.add[d][static_cast<std::size_t>(k)] = l.add;
+        }
     }
     return s;
 }();
@@ -100,247 +117,225 @@ PG_AVX2 inline __m256i splat(std::uint32_t v)
     return opaque(_mm256_set1_epi32(static_cast<int>(v)));
 }
 
-PG_AVX2 inline __m256i splat16(int v)
-{
-    return opaque(_mm256_set1_epi16(static_cast<short>(v)));
-}
-
 PG_AVX2 inline __m256i splat8(char v)
 {
     return opaque(_mm256_set1_epi8(v));
 }
 
-// The 64-bit number hi * 2^32 + lo in each 64-bit lane.
-PG_AVX2 inline __m256i splat64(int lo, int hi = 0)
+// The 32-bit lanes hi << 16 | lo.
+PG_AVX2 inline __m256i splat2(int hi, int lo)
 {
-    return opaque(_mm256_set_epi32(hi, lo, hi, lo, hi, lo, hi, lo));
+    return splat(static_cast<std::uint32_t>(hi) << 16 | (static_cast<std::uint32_t>(lo) & 0xffff));
 }
-
-// A turn's draws: three for each lane.
-constexpr std::uint64_t turn_draws = 3 * std::uint64_t{lanes};
-static_assert(turn_draws == 24);
 
 // Every constant of the loop, made once before it.
 struct constants {
-    __m256i odd;                                    // each lane's position parity
-    __m256i mul1, add1, mul2, add2, mul24, add24;   // the stream's 1, 2 and 24 steps
-    __m256i low15;                                  // a draw's bits
-    __m256i one, ten4, ten4_1;                      // the value's halves
-    __m256i div10000, div100, div10;                // the multipliers of by10000, by100, by10
-    __m256i inv3, third;                            // c mod 3 = 0
-    __m256i hundred, tens_out;                      // four-digit groups into two, two into bytes
-    __m256i spaces, eights, digit0, one64, lengths; // slots
+    __m256i mul, add;                // the stream's 24 steps
+    __m256i draw;                    // a draw's 15 bits in each half
+    __m256i inv3, third;             // c mod 3 = 0
+    __m256i near, one, odd;          // the parity step
+    __m256i div10000, wrap;          // the value's halves
+    __m256i rare;                    // the values put_rare writes
+    __m256i ten, hundred, thousand;  // hi >= 10, 100, 1000
+    __m256i three, six;              // the shift and the slot's length
+    __m256i div100, times100, div10; // four-digit groups into two, two into bytes
+    __m256i tens_out, digit, spaces; // bytes and text
 };
 
 // j is the first position of the turns.
 PG_AVX2 inline constants make_constants(std::int64_t j)
 {
-    constexpr leap by1 = leap_of(1);
-    constexpr leap by2 = leap_of(2);
     constexpr leap by24 = leap_of(turn_draws);
+    // Lanes whose position is odd: every other one, from the first or the second.
+    const int o0 = j % 2 == 0 ? 0 : 1;
+    const int o1 = 1 - o0;
     return {
-        opaque(j % 2 == 0 ? _mm256_set_epi32(1, 0, 1, 0, 1, 0, 1, 0) : _mm256_set_epi32(0, 1, 0, 1, 0, 1, 0, 1)),
-        splat(by1.mul),
-        splat(by1.add),
-        splat(by2.mul),
-        splat(by2.add),
         splat(by24.mul),
         splat(by24.add),
-        splat(0x7fff),
+        splat2(0x7fff, 0x7fff),
+        splat2(static_cast<int>(inverse3_twice), 0),
+        splat2(0xffff / 3, 0xffff),
+        opaque(_mm256_set_epi32(1 + o1, 1 + o0, 1 + o1, 1 + o0, 1 + o1, 1 + o0, 1 + o1, 1 + o0)),
         splat(1),
-        splat(10000),
-        splat(9999),
-        splat16(static_cast<int>(by10000.mul)),
-        splat16(static_cast<int>(by100.mul)),
-        splat16(static_cast<int>(by10.mul)),
-        splat(inverse3),
-        splat(0xffff / 3),
-        splat16(100),
-        splat16(-2559),
+        opaque(_mm256_set_epi32(o1, o0, o1, o0, o1, o0, o1, o0)),
+        splat2(static_cast<int>(by10000.mul), static_cast<int>(by10000.mul)),
+        splat(0x10000 - 10000),
+        splat2(-22770, 0x7fff),
+        splat2(9, 0xffff),
+        splat2(99, 0xffff),
+        splat2(999, 0xffff),
+        splat(3),
+        splat(6),
+        splat2(static_cast<int>(by100.mul), static_cast<int>(by100.mul)),
+        splat2(100, 100),
+        splat2(static_cast<int>(by10.mul), static_cast<int>(by10.mul)),
+        splat2(-2559, -2559),
+        splat8(0x10),
         splat8(' '),
-        splat8(8),
-        splat8('0'),
-        splat64(1),
-        splat64(0x01010101, 0x02010101),
     };
 }
 
-// The state before each lane's first draw of the turn that starts at s0.
-PG_AVX2 inline __m256i first_states(std::uint32_t s0)
-{
-    const __m256i mul = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(lane_starts.mul.data()));
-    const __m256i add = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(lane_starts.add.data()));
-    return _mm256_add_epi32(_mm256_mullo_epi32(splat(s0), mul), add);
-}
-
-PG_AVX2 inline __m256i advance(__m256i s, __m256i mul, __m256i add)
-{
-    return _mm256_add_epi32(_mm256_mullo_epi32(s, mul), add);
-}
-
-PG_AVX2 inline __m256i lane_draws(const constants &kc, __m256i s)
-{
-    return _mm256_and_si256(_mm256_srli_epi32(s, 16), kc.low15);
-}
-
-struct draws {
+// The state before each lane's draw a, b and c.
+struct streams {
     __m256i a, b, c;
 };
 
-// Each lane's three draws of this turn, from the state s before the first;
-// s moves on to the next turn's.  The second and third states come from the
-// first directly, so the three multiplies run side by side.
-PG_AVX2 inline draws next_draws(const constants &kc, __m256i &s)
+PG_AVX2 inline __m256i first_states(std::uint32_t s0, std::size_t d)
 {
-    const __m256i s2 = advance(s, kc.mul1, kc.add1);
-    const __m256i s3 = advance(s, kc.mul2, kc.add2);
-    const draws d = {lane_draws(kc, s), lane_draws(kc, s2), lane_draws(kc, s3)};
-    s = advance(s, kc.mul24, kc.add24);
-    return d;
+    const __m256i mul = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(lane_starts.mul[d].data()));
+    const __m256i add = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(lane_starts.add[d].data()));
+    return _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(s0)), mul), add);
 }
 
-// A value as its upper and lower four digits, and whether c mod 3 = 0
-// bumped it (1 or 0).
-struct halves {
-    __m256i hi, lo, bump;
-};
-
-// n / d in every 16-bit lane, each n below d.below, mul being d.mul in every
-// 16-bit lane: the high half of n * d.mul is n * d.mul >> 16.  A 32-bit lane
-// whose upper half is 0 keeps it 0.  A template, so that the shift is the
-// constant the instruction takes.
-template <divide d>
-PG_AVX2 inline __m256i quotients(__m256i n, __m256i mul)
+PG_AVX2 inline streams first_streams(std::uint32_t s0)
 {
-    return _mm256_srli_epi16(_mm256_mulhi_epu16(n, mul), d.shift - 16);
+    return {first_states(s0, 0), first_states(s0, 1), first_states(s0, 2)};
 }
 
-// The same values as next_value, for eight positions.  The value
-// (a * 10^4 + b) mod 10^8 + 2 is kept as its upper and lower four digits,
-// hi = (a + b / 10^4) mod 10^4 and lo = b mod 10^4, which is what the text
-// needs and what 16-bit lanes hold: a and b are below 2^15.  The value's
-// parity is lo's, 10^4 being even; the changes of one or two that follow
-// bring lo to at most 10^4 + 2, and a carry into hi makes the value nine
-// digits long, which only 100,000,000 ... 100,000,002 are.
-PG_AVX2 inline halves values_of(const constants &kc, const draws &d)
+// The next turn's: three chains of one multiply each, side by side.
+PG_AVX2 inline void advance(const constants &kc, streams &s)
 {
-    // hi and lo of the base value, before the + 2.
-    const __m256i qb = quotients<by10000>(d.b, kc.div10000);
-    __m256i lo = _mm256_sub_epi32(d.b, _mm256_mullo_epi16(qb, kc.ten4));
-    __m256i hi = _mm256_add_epi32(d.a, qb);
-    hi = _mm256_sub_epi32(hi, _mm256_mullo_epi16(quotients<by10000>(hi, kc.div10000), kc.ten4));
-
-    // + 2, then - 1 if the parity is the position's: + 1 + mismatch.
-    const __m256i one = kc.one;
-    lo = _mm256_add_epi32(lo, _mm256_add_epi32(one, _mm256_and_si256(_mm256_xor_si256(lo, kc.odd), one)));
-    // + 1 if c mod 3 = 0; the compare in the upper halves always holds, and
-    // the and keeps bit 0 only.
-    const __m256i c3 = _mm256_mullo_epi16(d.c, kc.inv3);
-    const __m256i bump = _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_min_epu16(c3, kc.third), c3), one);
-    lo = _mm256_add_epi32(lo, bump);
-    // The carry from lo into hi.
-    const __m256i carry = _mm256_cmpgt_epi32(lo, kc.ten4_1);
-    lo = _mm256_sub_epi32(lo, _mm256_and_si256(carry, kc.ten4));
-    hi = _mm256_sub_epi32(hi, carry);
-    return {hi, lo, bump};
+    s.a = _mm256_add_epi32(_mm256_mullo_epi32(s.a, kc.mul), kc.add);
+    s.b = _mm256_add_epi32(_mm256_mullo_epi32(s.b, kc.mul), kc.add);
+    s.c = _mm256_add_epi32(_mm256_mullo_epi32(s.c, kc.mul), kc.add);
 }
 
-// Whether a value of the eight has nine digits: 9 of the first 4 * 10^8
-// positions.
-PG_AVX2 inline bool any_nine(const constants &kc, const halves &v)
+// Each lane's draws a and b as a << 16 | b: a draw is bits 16 to 30 of its
+// state, so a stays where it is and b comes down.
+PG_AVX2 inline __m256i pair_of(const constants &kc, const streams &s)
 {
-    return _mm256_movemask_epi8(_mm256_cmpgt_epi32(v.hi, kc.ten4_1)) != 0;
+    return _mm256_and_si256(_mm256_blend_epi16(_mm256_srli_epi32(s.b, 16), s.a, 0xaa), kc.draw);
 }
 
-// The eight values one at a time, the way the portable path writes them,
-// for the turns that hold a nine-digit value.
-PG_AVX2 inline char *put_rare(char *p, const halves &v)
+// All ones in the lanes whose c mod 3 = 0.  The multiply takes the upper 16
+// bits of c's state, c with bit 31 above it, times twice the inverse of 3:
+// the doubling drops bit 31, and 2c is a multiple of 3 just when c is, which
+// maps it onto 0 ... 21844 (divide.h).  The lower half becomes 0.
+PG_AVX2 inline __m256i threefold_of(const constants &kc, __m256i sc)
 {
-    alignas(32) std::uint32_t his[lanes];
-    alignas(32) std::uint32_t los[lanes];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(his), v.hi);
-    _mm256_store_si256(reinterpret_cast<__m256i *>(los), v.lo);
-    for (int e = 0; e < lanes; ++e) {
-        p = put_dec(p, his[e] * 10000 + los[e]);
-        *p++ = ' ';
-    }
-    return p;
+    const __m256i x = _mm256_mullo_epi16(sc, kc.inv3);
+    return _mm256_cmpeq_epi32(_mm256_min_epu32(x, kc.third), x);
 }
 
-// The 16-byte slots of the values whose digits d holds, one value in each
-// 64-bit lane: eight digits as the numbers 0 ... 9, most significant first
-// in memory, of a value of at least 1, so that at least one is not 0.  Each
-// slot holds the digits without leading zeros, then a space; len gets each
-// slot's length, 9 less the leading zeros.
+// The value (a * 10^4 + b) mod 10^8 + 2, less 1 at the position's parity,
+// plus 1 where c mod 3 = 0, as hi << 16 | lo: its upper and lower four
+// digits, what the text needs.  ab is a << 16 | b, three the mask of c.
 //
-// The leading zeros: a zero digit compares to 0xff, adding one turns the run
-// of 0xff at the lane's start into 0x00 and carries into the first digit
-// that is not zero, so the run is where the compare gave 0xff and the sum
-// does not.  A sum of absolute differences adds up the bytes of each lane:
-// 8 for each byte of the run is the shift that drops them, and 1 for each
-// byte after the run, 2 for the last, is the slot's length.  The shift leaves
-// 0 bytes behind, and or-ing in a space (0x20) turns them into spaces and
-// leaves the digits be, '0' ... '9' all having that bit; a value of eight
-// digits takes its space from the slot's second half.
-PG_AVX2 inline void slots(const constants &kc, __m256i d, __m256i &first, __m256i &second, __m256i &len)
+// The changes go to b first, so that the division carries them into hi:
+// b + 1 + odd, then bit 0 set and, where the position is odd, taken off
+// again, is the least number from b + 1 on whose parity is not the
+// position's (the parity of the value is b's, 10^4 being even), and the
+// bump follows; b stays below 32771, where by10000 holds.  Then one
+// multiply-high and shift divides both halves by 10^4, and adding the
+// quotients times 2^16 - 10^4 takes 10^4 from each half for its quotient and
+// carries b's into the upper half: hi = a mod 10^4 + b / 10^4, left
+// unreduced.  A hi of 10^4 or more is a raw value of 10^8 or more, or a
+// value of nine digits; put_rare writes them, and the hi of 0 too.
+PG_AVX2 inline __m256i value_of(const constants &kc, __m256i ab, __m256i three)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i z = _mm256_cmpeq_epi8(d, zero);
-    const __m256i run = _mm256_andnot_si256(_mm256_add_epi64(z, kc.one64), z);
-    const __m256i shift = _mm256_sad_epu8(_mm256_and_si256(run, kc.eights), zero);
-    len = _mm256_sad_epu8(_mm256_andnot_si256(run, kc.lengths), zero);
-    const __m256i text = _mm256_or_si256(d, kc.digit0);
-    const __m256i word = _mm256_or_si256(_mm256_srlv_epi64(text, shift), kc.spaces);
+    __m256i x = _mm256_xor_si256(_mm256_or_si256(_mm256_add_epi32(ab, kc.near), kc.one), kc.odd);
+    x = _mm256_sub_epi32(x, three);
+    const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(x, kc.div10000), by10000.shift - 16);
+    return _mm256_add_epi32(x, _mm256_mullo_epi32(q, kc.wrap));
+}
+
+// Whether a value of the eight has a hi outside 1 ... 9999.  Adding 0x7fff
+// in 16 bits takes 1 ... 9999 to the least signed numbers, up to -22770, and
+// 0 and 10^4 ... above it; the lower halves become, as signed numbers, at
+// most 0x7fff, which the compare never passes.
+PG_AVX2 inline bool any_rare(const constants &kc, __m256i v)
+{
+    const __m256i w = _mm256_add_epi16(v, kc.draw);
+    return _mm256_movemask_epi8(_mm256_cmpgt_epi16(w, kc.rare)) != 0;
+}
+
+// The eight values of a turn whose hi is outside 1 ... 9999, written by the
+// portable path from the stream's state before the turn; j is the turn's
+// first position.  The lanes count their bumps themselves.
+inline char *put_rare(char *p, std::int64_t j, std::uint32_t state)
+{
+    rng r{state};
+    tally dropped;
+    return put_values(p, p + values_room(lanes), j, j + lanes, r, dropped);
+}
+
+// The digits of hi but one, as a negative count: -1 for each of hi >= 10,
+// hi >= 100 and hi >= 1000.  hi is 1 ... 9999, so its eight digits have 3
+// less leading zeros than that; lo being below 2^16 decides no compare.
+PG_AVX2 inline __m256i less_digits(const constants &kc, __m256i v)
+{
+    const __m256i z1 = _mm256_cmpgt_epi32(v, kc.ten);
+    const __m256i z2 = _mm256_cmpgt_epi32(v, kc.hundred);
+    const __m256i z3 = _mm256_cmpgt_epi32(v, kc.thousand);
+    return _mm256_add_epi32(_mm256_add_epi32(z1, z2), z3);
+}
+
+// The slots of four values, from their two-digit groups, in 16-bit lanes
+// lo / 100, lo mod 100, hi / 100, hi mod 100, one value a 64-bit lane, and
+// each one's shift, 8 bits a leading zero: first gets the values of the
+// register's first 64-bit lane in each half, second the others.
+//
+// A swap of the 32-bit halves puts hi first.  A lane's t < 100 becomes the
+// bytes t / 10, t mod 10, as (t << 8) - 2559 (t / 10) is t mod 10 << 8 +
+// t / 10: one value's eight digits in each 64-bit lane, most significant
+// first in memory.  A slot is the digits without their leading zeros, then
+// a space, in 16 bytes: the shift drops the zeros, and the bytes it leaves
+// behind, 0, become spaces by an exclusive or of 0x20 on each byte, which
+// 0x10 or-ed in before makes '0' ... '9' of the digits; a value of eight
+// digits takes its space from the slot's second half.
+PG_AVX2 inline void slots(const constants &kc, __m256i pair, __m256i shift, __m256i &first, __m256i &second)
+{
+    const __m256i t = _mm256_shuffle_epi32(pair, 0xb1);
+    const __m256i tens = _mm256_srli_epi16(_mm256_mulhi_epu16(t, kc.div10), by10.shift - 16);
+    const __m256i d = _mm256_add_epi16(_mm256_slli_epi16(t, 8), _mm256_mullo_epi16(tens, kc.tens_out));
+    const __m256i text = _mm256_or_si256(d, kc.digit);
+    const __m256i word = _mm256_xor_si256(_mm256_srlv_epi64(text, shift), kc.spaces);
     first = _mm256_unpacklo_epi64(word, kc.spaces);
     second = _mm256_unpackhi_epi64(word, kc.spaces);
 }
 
-PG_AVX2 inline char *store(char *p, __m128i slot, std::uint64_t len)
+// A slot at p + at; returns where the next one goes, skip being less its
+// length.
+PG_AVX2 inline std::uint32_t store(char *p, std::uint32_t at, __m128i slot, std::uint32_t skip)
 {
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), slot);
-    return p + static_cast<std::size_t>(len);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p + at), slot);
+    return at - skip;
 }
 
-// The text of eight values of at most eight digits, each followed by a
-// space, stored slot by slot; returns its end.
-PG_AVX2 inline char *put_eight(const constants &kc, char *p, const halves &v)
+// The text of a turn's eight values, hi being 1 ... 9999, each followed by a
+// space; returns its end.  The unpacks of the quotients and remainders by
+// 100 give each value's groups lo first, and the values of lanes 0 1 | 4 5,
+// positions 0 1 | 2 3, in the one and the rest in the other.  A slot's
+// length is 9 less the leading zeros, 6 less less_digits.
+PG_AVX2 inline char *put_eight(const constants &kc, char *p, __m256i v)
 {
-    // Four 16-bit lanes of two digits each a value, in text order:
-    // hi / 100, hi mod 100, lo / 100, lo mod 100.  Within each half of the
-    // register, the low unpack takes its first two values, the high one the
-    // other two.
-    const __m256i four = _mm256_or_si256(v.hi, _mm256_slli_epi32(v.lo, 16));
-    const __m256i q = quotients<by100>(four, kc.div100);
-    const __m256i rest = _mm256_sub_epi16(four, _mm256_mullo_epi16(q, kc.hundred));
-    const __m256i pair[2] = {_mm256_unpacklo_epi16(q, rest), _mm256_unpackhi_epi16(q, rest)};
+    const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(v, kc.div100), by100.shift - 16);
+    const __m256i rest = _mm256_sub_epi16(v, _mm256_mullo_epi16(q, kc.times100));
+    const __m256i less = less_digits(kc, v);
+    const __m256i shift = _mm256_slli_epi32(_mm256_add_epi32(less, kc.three), 3);
+    alignas(32) std::uint32_t skip[lanes];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(skip), _mm256_sub_epi32(less, kc.six));
+    const __m256i zero = _mm256_setzero_si256();
     __m256i first[2];
     __m256i second[2];
-    alignas(32) std::uint64_t len[2][4];
-    for (int h = 0; h < 2; ++h) {
-        // t < 100 into the bytes t / 10, t mod 10: (t << 8) - 2559 (t / 10)
-        // is t mod 10 << 8 + t / 10.
-        const __m256i tens = quotients<by10>(pair[h], kc.div10);
-        const __m256i d = _mm256_add_epi16(_mm256_slli_epi16(pair[h], 8), _mm256_mullo_epi16(tens, kc.tens_out));
-        __m256i n8;
-        slots(kc, d, first[h], second[h], n8);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(len[h]), n8);
-    }
-    // Values 0 1 | 4 5 are in the first pair, 2 3 | 6 7 in the second.
-    p = store(p, _mm256_castsi256_si128(first[0]), len[0][0]);
-    p = store(p, _mm256_castsi256_si128(second[0]), len[0][1]);
-    p = store(p, _mm256_castsi256_si128(first[1]), len[1][0]);
-    p = store(p, _mm256_castsi256_si128(second[1]), len[1][1]);
-    p = store(p, _mm256_extracti128_si256(first[0], 1), len[0][2]);
-    p = store(p, _mm256_extracti128_si256(second[0], 1), len[0][3]);
-    p = store(p, _mm256_extracti128_si256(first[1], 1), len[1][2]);
-    p = store(p, _mm256_extracti128_si256(second[1], 1), len[1][3]);
-    return p;
+    slots(kc, _mm256_unpacklo_epi16(q, rest), _mm256_unpacklo_epi32(shift, zero), first[0], second[0]);
+    slots(kc, _mm256_unpackhi_epi16(q, rest), _mm256_unpackhi_epi32(shift, zero), first[1], second[1]);
+    std::uint32_t at = 0;
+    at = store(p, at, _mm256_castsi256_si128(first[0]), skip[0]);
+    at = store(p, at, _mm256_castsi256_si128(second[0]), skip[1]);
+    at = store(p, at, _mm256_extracti128_si256(first[0], 1), skip[4]);
+    at = store(p, at, _mm256_extracti128_si256(second[0], 1), skip[5]);
+    at = store(p, at, _mm256_castsi256_si128(first[1]), skip[2]);
+    at = store(p, at, _mm256_castsi256_si128(second[1]), skip[3]);
+    at = store(p, at, _mm256_extracti128_si256(first[1], 1), skip[6]);
+    at = store(p, at, _mm256_extracti128_si256(second[1], 1), skip[7]);
+    return p + at;
 }
 
-// Adds a block of n turns to the tallies.  After the + 2 and the parity step
-// every value's parity is the other one than its position's, and only the
-// + 1 of c mod 3 = 0 makes them match: a lane's misplaced values are its
-// turns less its bumps, which is what it counts.
+// Adds a block of n turns to the tallies.  After the parity step every
+// value's parity is the other one than its position's, and only the + 1 of
+// c mod 3 = 0 makes them match: a lane's misplaced values are its turns less
+// its bumps, which is what it counts.
 PG_AVX2 inline void add_block(tally &t, std::int64_t j, std::int64_t n, __m256i bumps)
 {
     alignas(32) std::uint32_t m[lanes];
@@ -349,7 +344,23 @@ PG_AVX2 inline void add_block(tally &t, std::int64_t j, std::int64_t n, __m256i 
         t.miss[misplaced(j + e)] += n - m[e];
 }
 
-// The whole turns by the lanes, the rest by the portable path.
+// A turn's values and its mask of c mod 3 = 0, from the streams, which move
+// on to the next turn.
+struct turn {
+    __m256i v, three;
+};
+
+PG_AVX2 inline turn next_turn(const constants &kc, streams &s)
+{
+    const __m256i ab = pair_of(kc, s);
+    const __m256i three = threefold_of(kc, s.c);
+    advance(kc, s);
+    return {value_of(kc, ab, three), three};
+}
+
+// The whole turns by the lanes, the rest by the portable path.  Each turn's
+// values are made before the text of the turn before it is, so that the
+// multiplies of one overlap the other's.
 PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t stop, rng &r, tally &t)
 {
     assert(j <= stop && values_room(stop - j) <= end - p);
@@ -358,21 +369,31 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
         return put_values(p, end, j, stop, r, t);
 
     const constants kc = make_constants(j);
-    __m256i s = first_states(r.state);
+    streams s = first_streams(r.state);
+    turn now = next_turn(kc, s);
     tally u = t;
-    for (std::int64_t left = turns; left > 0;) {
-        const std::int64_t n = left < block ? left : block;
-        left -= n;
+    for (std::int64_t done = 0; done < turns;) {
+        const std::int64_t last = done + std::min(turns - done, block);
         __m256i bumps = _mm256_setzero_si256();
-        for (std::int64_t k = 0; k < n; ++k) {
-            const halves v = values_of(kc, next_draws(kc, s));
-            bumps = _mm256_add_epi32(bumps, v.bump);
-            if (any_nine(kc, v)) [[unlikely]]
-                p = put_rare(p, v);
-            else
-                p = put_eight(kc, p, v);
+        // The rare turns leave the inner loop, which then makes no call
+        // and keeps everything in registers.
+        for (std::int64_t k = done; k < last;) {
+            for (; k < last && !any_rare(kc, now.v); ++k) {
+                const turn ahead = next_turn(kc, s);
+                bumps = _mm256_sub_epi32(bumps, now.three);
+                p = put_eight(kc, p, now.v);
+                now = ahead;
+            }
+            if (k < last) [[unlikely]] {
+                const turn ahead = next_turn(kc, s);
+                bumps = _mm256_sub_epi32(bumps, now.three);
+                p = put_rare(p, j + k * lanes, apply(leap_of(turn_draws * static_cast<std::uint64_t>(k)), r.state));
+                now = ahead;
+                ++k;
+            }
         }
-        add_block(u, j, n, bumps);
+        add_block(u, j, last - done, bumps);
+        done = last;
     }
     rng rest{apply(leap_of(turn_draws * static_cast<std::uint64_t>(turns)), r.state)};
     p = put_values(p, end, j + turns * lanes, stop, rest, u);

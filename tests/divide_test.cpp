@@ -16,6 +16,8 @@ TEST(Divide, ShortcutsAreExactOverTheirRange)
             ASSERT_EQ(quotient(d, n), n / div) << n << " / " << div;
     for (std::uint32_t c = 0; c <= 0xffff; ++c)
         ASSERT_EQ(threefold(c), c % 3 == 0) << c;
+    for (std::uint32_t h = 0; h <= 0xffff; ++h)
+        ASSERT_EQ(threefold_high(h), (h & 0x7fff) % 3 == 0) << h;
 }
 
 } // namespace

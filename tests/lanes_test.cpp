@@ -38,10 +38,26 @@ std::uint32_t at(std::uint64_t pos)
     return apply(leap_of(3 * pos), rng{}.state);
 }
 
+// Whether the build has the AVX2 path and this processor runs it, asked of
+// the processor itself rather than of paths(): a path missing where it
+// should run must fail, not skip.
+bool runs_avx2()
+{
+#if !defined(PARITYGEN_PORTABLE) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
 // Every path against the portable one: every start parity and alignment to
 // the lanes, lengths short of a turn and across turns and tally flushes, at
-// the stream's start, further in, and where the first nine-digit values
-// (100,000,000 ... 100,000,002) come, the first at position 44,169,196.
+// the stream's start, further in, where the first nine-digit values
+// (100,000,000 ... 100,000,002) come, the first at position 44,169,196, and
+// just before the first positions whose draws a, b give a mod 10^4 +
+// b / 10^4 of 0, 10^4, 10^4 + 1 and 10^4 + 2: the vector path's halves of
+// the value that it leaves to the portable one.
 TEST(Lanes, EveryPathWritesWhatThePortableOneWrites)
 {
     std::vector<std::int64_t> lens;
@@ -49,10 +65,15 @@ TEST(Lanes, EveryPathWritesWhatThePortableOneWrites)
         lens.push_back(n);
     for (std::int64_t n : {255, 2047, 2048, 2049, 2055, 2056, 2057, 4103, 6553})
         lens.push_back(n);
-    const std::uint64_t starts[] = {0, 1, 3, 1000001, 44169196 - 2000, 44169196 - 9};
+    const std::uint64_t starts[] = {0,        1,         3,         1000001, 44169196 - 2000, 44169196 - 9,
+                                    1682 - 5, 10244 - 5, 40984 - 5, 4251 - 5};
 
     const auto all = paths();
     ASSERT_EQ(std::string(all.front().name), "portable");
+    bool avx2 = false;
+    for (const path &p : all)
+        avx2 = avx2 || std::string(p.name) == "avx2";
+    ASSERT_EQ(avx2, runs_avx2()) << "the AVX2 path is in paths() where the processor does not run it, or missing";
     // A processor without AVX2, a build for another one, or one made with
     // PARITYGEN_PORTABLE: a pass would say nothing.
     if (all.size() == 1)

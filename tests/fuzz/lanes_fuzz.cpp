@@ -3,7 +3,8 @@
 // and checked against the portable one, byte for byte, with the tallies and
 // the stream's state after.  The seeds in tests/fuzz/lanes, each named for
 // what it reaches, start where the rare turns of the vector path come: the
-// nine-digit values, a low four-digit half carried into the upper one, and
+// nine-digit values, a low four-digit half carried into the upper one, an
+// upper half of 0 or, before its reduction, of 10^4 and more (hi-*), and
 // lengths up to and across a flush of the lane tallies.
 #include "lanes.h"
 #include "values.h"
