@@ -39,18 +39,19 @@ inline std::array<std::array<char, 4>, 10000> make_quads()
 
 inline const std::array<std::array<char, 4>, 10000> quads = make_quads();
 
-// The eight digits of v < 10^8, leading zeros included, as one word whose
-// bytes in memory order are the text, whatever the byte order.
-inline std::uint64_t eight(std::uint32_t v)
+// The eight digits of hi * 10^4 + lo, for hi and lo below 10^4, leading
+// zeros included, as one word whose bytes in memory order are the text,
+// whatever the byte order.
+inline std::uint64_t eight(std::uint32_t hi, std::uint32_t lo)
 {
-    std::uint32_t hi;
-    std::uint32_t lo;
-    std::memcpy(&hi, quads[v / 10000].data(), 4);
-    std::memcpy(&lo, quads[v % 10000].data(), 4);
+    std::uint32_t h;
+    std::uint32_t l;
+    std::memcpy(&h, quads[hi].data(), 4);
+    std::memcpy(&l, quads[lo].data(), 4);
     if constexpr (std::endian::native == std::endian::little)
-        return hi | std::uint64_t{lo} << 32;
+        return h | std::uint64_t{l} << 32;
     else
-        return std::uint64_t{hi} << 32 | lo;
+        return std::uint64_t{h} << 32 | l;
 }
 
 // The word with its first n bytes shed and the rest moved up.
@@ -68,19 +69,10 @@ inline std::uint64_t shed(std::uint64_t w, int n)
 inline char *put_halves(char *p, std::uint32_t hi, std::uint32_t lo)
 {
     assert(hi - 100 < 9900 && lo < 10000);
-    std::uint32_t h;
-    std::uint32_t l;
-    std::memcpy(&h, quads[hi].data(), 4);
-    std::memcpy(&l, quads[lo].data(), 4);
-    std::uint64_t w;
-    if constexpr (std::endian::native == std::endian::little)
-        w = h | std::uint64_t{l} << 32;
-    else
-        w = std::uint64_t{h} << 32 | l;
     // 1 below 1000, where there is a leading zero to drop: the sign of
     // hi - 1000, found without a branch.
     int lead = static_cast<int>((hi - 1000) >> 31);
-    w = shed(w, lead);
+    std::uint64_t w = shed(eight(hi, lo), lead);
     std::memcpy(p, &w, 8);
     return p + 8 - lead;
 }
@@ -95,7 +87,8 @@ inline char *put_dec(char *p, std::uint32_t v)
         return put_halves(p, v / 10000, v % 10000);
     if (v >= 100000000) {
         *p++ = static_cast<char>('0' + v / 100000000);
-        std::uint64_t w = eight(v % 100000000);
+        v %= 100000000;
+        std::uint64_t w = eight(v / 10000, v % 10000);
         std::memcpy(p, &w, 8);
         return p + 8;
     }
