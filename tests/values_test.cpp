@@ -37,7 +37,7 @@ TEST(Values, ThirdFindsTheMultiplesOfThree)
 TEST(Values, CarryLeavesHalvesBelowTenThousand)
 {
     for (std::uint64_t a = 0; a <= draw_max + 3; ++a)
-        for (std::uint64_t b : {0, 1, 9999, 10000, 19999, 20000, 29999, 30000, 32770}) {
+        for (std::uint64_t b : {0u, 1u, 9999u, 10000u, 19999u, 20000u, 29999u, 30000u, 32770u}) {
             std::uint64_t hi = a % 10000 + b / 10000;
             ASSERT_EQ(carry(a << 32 | b), hi << 32 | b % 10000) << a << " " << b;
         }
