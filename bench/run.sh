@@ -201,21 +201,33 @@ echo "                               micro-benchmark is built for this machine o
 echo "per-value path alone, each path this processor has (Google Benchmark; ticks: of the time-stamp counter, not cycles)"
 cat "$work/micro"
 
-# Each writer's time over the lengths, beside the floor's.
+# Each writer's time over the lengths, beside the floor's, and its ratio
+# to the floor's.
 mkdir -p "$(dirname "$plot")"
 gnuplot <<EOF
-set terminal svg size 720,480 dynamic font "sans,12" background rgb "white"
+set terminal svg size 960,480 dynamic enhanced font "sans,12" background rgb "white"
 set output "$plot"
-set title "One case of n values on tmpfs, medians of $runs runs\n${cpu:-unknown processor}"
-set logscale xy
+set multiplot layout 1,2 title "One case of n values on tmpfs, medians of $runs runs: ${cpu:-unknown processor}"
+set logscale x
+set format x "10^{%L}"
 set xlabel "values in the case"
-set ylabel "ms"
-set key top left
 set grid
-plot "$work/plot.dat" using 1:(\$2*1000) with linespoints title "write floor", \
-     "" using 1:(\$3*1000) with linespoints title "paritygen ($fastest)", \
-     "" using 1:(\$4*1000) with linespoints title "paritygen, portable path", \
-     "" using 1:(\$5*1000) with linespoints title "32-bit x86 build ($fastest)", \
-     "" using 1:(\$6*1000) with linespoints title "32-bit x86 build, portable path"
+set key below maxrows 3
+set logscale y
+set ylabel "ms"
+plot "$work/plot.dat" using 1:(\$2*1000) with linespoints lt 1 title "write floor", \
+     "" using 1:(\$3*1000) with linespoints lt 2 title "paritygen ($fastest)", \
+     "" using 1:(\$4*1000) with linespoints lt 3 title "paritygen, portable path", \
+     "" using 1:(\$5*1000) with linespoints lt 4 title "32-bit x86 build ($fastest)", \
+     "" using 1:(\$6*1000) with linespoints lt 5 title "32-bit x86 build, portable path"
+unset logscale y
+set yrange [0:*]
+set ylabel "time over the write floor's"
+plot 1 with lines lt 1 title "write floor", \
+     "$work/plot.dat" using 1:(\$3/\$2) with linespoints lt 2 title "paritygen ($fastest)", \
+     "" using 1:(\$4/\$2) with linespoints lt 3 title "paritygen, portable path", \
+     "" using 1:(\$5/\$2) with linespoints lt 4 title "32-bit x86 build ($fastest)", \
+     "" using 1:(\$6/\$2) with linespoints lt 5 title "32-bit x86 build, portable path"
+unset multiplot
 EOF
 echo "plot: $plot"
