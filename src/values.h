@@ -76,9 +76,10 @@ constexpr bool third(std::uint32_t s)
 // below 4 * 10^4, brought below 10^4 as decimal digits need them: each
 // half's quotient by 10^4 (0 ... 3) goes into the half above, and the top
 // half's falls off the word, which takes the value mod 10^8.  n * 107375 >>
-// 30 is n / 10^4 for every n < 131,000 (the constant is 2^30 / 10^4 rounded
-// up) and stays below 2^32, within its half; the quotients times 2^32 - 10^4
-// take 10^4 from each half and add one to the half above.
+// 30 is n / 10^4 for every n < 130,000 (the constant is 2^30 / 10^4 rounded
+// up), and for n < 40,000 the product stays below 2^32, within its half;
+// the quotients times 2^32 - 10^4 take 10^4 from each half and add one to
+// the half above.
 constexpr std::uint64_t carry(std::uint64_t w)
 {
     std::uint64_t q = (w * 107375 >> 30) & 0x0000000300000003;
