@@ -1,52 +1,70 @@
 #!/usr/bin/env bash
 # Measures the program as a whole, side by side in one run, each run into a
-# fresh folder on tmpfs:
-#   one case of LEN values, written by
-#     (a) paritygen, on the fastest path this processor has,
-#     (p) paritygen_portable, the same program with the portable path alone,
-#     (f) the write floor: the same number of bytes from a hot buffer in
-#         64 KiB write() calls (bench/floor.cpp),
-#     (k) cat copying the very same bytes,
-#     (c) the printf-per-value baseline;
+# fresh folder on tmpfs, against floors that no writer of the same bytes can
+# pass:
+#   one case of each length in LENS, written by
+#     paritygen on the fastest path this processor has, paritygen_portable
+#     (the portable path alone), and the 32-bit x86 build (static, run
+#     natively) with its fastest path and with the portable one alone,
+#     against the write floor: the same bytes from a hot buffer in 64 KiB
+#     write() calls (bench/floor.cpp); a length whose file does not fit
+#     in what tmpfs has free is skipped, and said so;
+#   one case of LEN values, written by paritygen, paritygen_portable, the
+#     write floor, cat copying the very same bytes, and the
+#     printf-per-value baseline;
 #   SMALL cases of length 1, written by paritygen and by bench/files.cpp,
-#   which creates and writes the same files with open/write/close.
-# Prints medians over RUNS alternating runs (SMALL_RUNS for the small
-# cases) and their ratios, peak memory at 10^6 and 10^7 values,
-# instructions per value from callgrind (start-up removed by subtracting a
-# run of length 0), and the per-value micro-benchmark of every path.
-#   bench/run.sh            RUNS=21 LEN=10000000 SMALL=100000 SMALL_RUNS=7 bench/run.sh
+#     which creates and writes the same files with open/write/close (the
+#     program does one lstat a case more, removing a stale answer file).
+# Prints the machine and the date first, then medians over RUNS alternating
+# runs (SMALL_RUNS for the small cases) and their ratios, peak memory at
+# 10^6 and 10^7 values, instructions a value from callgrind for every path
+# valgrind runs (start-up removed by subtracting a run of length 0), and
+# the per-value micro-benchmark of every path, with its time-stamp-counter
+# ticks a value, which stand in for the instructions of a path valgrind
+# cannot run.  Writes a plot of each writer's time over the lengths beside
+# the floor's to PLOT (an SVG, bench/figures.svg unless told).
+#   bench/run.sh [PLOT]
+#   RUNS=21 LEN=10000000 LENS="100000 10000000 100000000" SMALL=100000 SMALL_RUNS=7 bench/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-11}
 len=${LEN:-10000000}
+read -r -a lens <<<"${LENS:-100000 10000000 100000000}"
 small=${SMALL:-100000}
 small_runs=${SMALL_RUNS:-5}
-for tool in valgrind /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "bench/run.sh needs $tool (Debian: valgrind, time)" >&2; exit 1; }
+plot=${1:-bench/figures.svg}
+for tool in valgrind /usr/bin/time gnuplot i686-linux-gnu-g++; do
+    command -v "$tool" >/dev/null || {
+        echo "bench/run.sh needs $tool (Debian: valgrind, time, gnuplot-nox, g++-i686-linux-gnu)" >&2
+        exit 1
+    }
 done
 
+echo "paritygen benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
+cpu=$(awk -F ': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+flags=" $(awk -F ': ' '/^flags/ { print $2; exit }' /proc/cpuinfo) "
+has="" lacks=""
+for f in avx2 avx512f avx512bw avx512vl avx512dq avx512vbmi; do
+    case $flags in *" $f "*) has+=" $f" ;; *) lacks+=" $f" ;; esac
+done
+echo "machine: ${cpu:-unknown processor}, $(nproc) cores; has:${has:- none of these}; lacks:${lacks:- none}"
+
+# The programs: this machine's build with the benchmarks, and the 32-bit x86
+# build with its portable-only twin, built as the bench preset is.
 cmake --workflow --preset bench >/dev/null
+cmake --preset i686-linux >/dev/null
+cmake --build build/i686-linux --target paritygen >/dev/null
+cmake --preset i686-linux -B build/bench-i686-portable -DCMAKE_CXX_FLAGS=-DPARITYGEN_PORTABLE >/dev/null
+cmake --build build/bench-i686-portable --target paritygen >/dev/null
 bin=$PWD/build/bench
+i686=$PWD/build/i686-linux/paritygen
+i686p=$PWD/build/bench-i686-portable/paritygen
 work=$(mktemp -d /dev/shm/paritygen-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# The same bytes from every writer, before any is timed.
-printf '1 %s\n' "$len" >"$work/input"
-mkdir "$work/ref"
-(cd "$work/ref" && "$bin/paritygen" <"$work/input")
-size=$(stat -c %s "$work/ref/.10.in")
-for prog in paritygen_portable baseline; do
-    mkdir "$work/$prog"
-    (cd "$work/$prog" && "$bin/$prog" <"$work/input")
-    cmp -s "$work/ref/.10.in" "$work/$prog/.10.in" || { echo "$prog writes other bytes" >&2; exit 1; }
-    rm -rf "${work:?}/$prog"
-done
-awk -v n="$small" 'BEGIN { print n; for (i = 0; i < n; i++) print 1 }' >"$work/small"
-mkdir "$work/small_ref" "$work/small_files"
-(cd "$work/small_ref" && "$bin/paritygen" <"$work/small")
-(cd "$work/small_files" && "$bin/files" "$small")
-diff -r "$work/small_ref" "$work/small_files" >/dev/null || { echo "files writes other bytes" >&2; exit 1; }
-rm -rf "$work/small_ref" "$work/small_files"
+# The paths this processor has, the fastest (the one paritygen takes) last.
+"$bin/value_bench" --benchmark_min_time=0.5 2>/dev/null | grep '^values' >"$work/micro"
+fastest=$(sed -n 's|^values/\([^/]*\)/.*|\1|p' "$work/micro" | tail -n 1)
 
 # Seconds taken by one command, run in a fresh folder of its own.
 clock() {
@@ -58,6 +76,65 @@ clock() {
     awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f\n", b - a }'
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# The case of input file $1 written by each program given: the same bytes
+# as paritygen's in $work/ref, before any is timed.
+same() {
+    local input=$1 prog
+    shift
+    rm -rf "$work/ref"
+    mkdir "$work/ref"
+    (cd "$work/ref" && "$bin/paritygen" <"$input")
+    for prog in "$@"; do
+        rm -rf "$work/out"
+        mkdir "$work/out"
+        (cd "$work/out" && "$prog" <"$input")
+        cmp -s "$work/ref/.10.in" "$work/out/.10.in" || { echo "$prog writes other bytes" >&2; exit 1; }
+    done
+    rm -rf "$work/out"
+}
+
+echo "one case of each length, on tmpfs; medians of $runs runs, each writer's time over the write floor's"
+printf '  %10s %11s %10s %10s %10s %10s %10s\n' values bytes "floor ms" paritygen portable i686 i686-port
+: >"$work/plot.dat"
+for n in "${lens[@]}"; do
+    # The reference file, one writer's and room to spare: 8.86 bytes a value.
+    free=$(df --output=avail -B1 "$work" | tail -n 1)
+    if ((n * 9 * 3 > free)); then
+        printf '  %10s skipped: its files need %d MB, and tmpfs has %d MB free\n' "$n" $((n * 27 / 1000000)) \
+            $((free / 1000000))
+        continue
+    fi
+    printf '1 %s\n' "$n" >"$work/input"
+    same "$work/input" "$bin/paritygen_portable" "$i686" "$i686p"
+    size=$(stat -c %s "$work/ref/.10.in")
+    rm -rf "$work/ref"
+    for f in f a p x y; do : >"$work/$f"; done
+    for ((i = 0; i < runs; i++)); do
+        clock '"$bin/floor" .10.in "$size"' >>"$work/f"
+        clock '"$bin/paritygen" <"$work/input"' >>"$work/a"
+        clock '"$bin/paritygen_portable" <"$work/input"' >>"$work/p"
+        clock '"$i686" <"$work/input"' >>"$work/x"
+        clock '"$i686p" <"$work/input"' >>"$work/y"
+    done
+    f=$(median <"$work/f"); a=$(median <"$work/a"); p=$(median <"$work/p")
+    x=$(median <"$work/x"); y=$(median <"$work/y")
+    awk -v n="$n" -v s="$size" -v f="$f" -v a="$a" -v p="$p" -v x="$x" -v y="$y" 'BEGIN {
+        printf "  %10d %11d %10.1f %10.2f %10.2f %10.2f %10.2f\n", n, s, f * 1000, a / f, p / f, x / f, y / f
+    }'
+    echo "$n $f $a $p $x $y" >>"$work/plot.dat"
+done
+echo "  (paritygen and i686 on their fastest path, $fastest here; portable and i686-port on the portable path alone)"
+
+# The same bytes from every writer, before any is timed.
+printf '1 %s\n' "$len" >"$work/input"
+same "$work/input" "$bin/paritygen_portable" "$bin/baseline"
+size=$(stat -c %s "$work/ref/.10.in")
+awk -v n="$small" 'BEGIN { print n; for (i = 0; i < n; i++) print 1 }' >"$work/small"
+mkdir "$work/small_ref" "$work/small_files"
+(cd "$work/small_ref" && "$bin/paritygen" <"$work/small")
+(cd "$work/small_files" && "$bin/files" "$small")
+diff -r "$work/small_ref" "$work/small_files" >/dev/null || { echo "files writes other bytes" >&2; exit 1; }
+rm -rf "$work/small_ref" "$work/small_files"
 
 for f in a p f k c s z; do : >"$work/$f"; done
 for ((i = 0; i < runs; i++)); do
@@ -84,7 +161,7 @@ awk -v a="$a" -v p="$p" -v f="$f" -v k="$k" -v c="$c" 'BEGIN {
 }'
 echo "$small cases of length 1; medians of $small_runs runs"
 awk -v s="$s" -v z="$z" 'BEGIN {
-    printf "  (s) paritygen           %8.1f ms   s/z %.2f\n", s * 1000, s / z
+    printf "  (s) paritygen           %8.1f ms   s/z %.2f (at most 1.1 wanted)\n", s * 1000, s / z
     printf "  (z) open/write/close    %8.1f ms\n", z * 1000
 }'
 
@@ -97,17 +174,60 @@ for prog in paritygen paritygen_portable; do
     done
 done
 
-echo "instructions per value (callgrind, 10^6 values less a run of 0)"
+echo "instructions a value (callgrind, 10^6 values less a run of 0)"
 count() { # program length -> instructions
     rm -rf "$work/out"; mkdir "$work/out"
     (cd "$work/out" && printf '1 %s\n' "$2" | valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 |
         sed -n 's/.*Collected : //p')
 }
-for prog in paritygen paritygen_portable baseline; do
-    i0=$(count "$bin/$prog" 0)
-    i1=$(count "$bin/$prog" 1000000)
-    awk -v p="$prog" -v i0="$i0" -v i1="$i1" 'BEGIN { printf "  %-20s %6.1f\n", p, (i1 - i0) / 1e6 }'
-done
+per_value() { # label program
+    local i0 i1
+    i0=$(count "$2" 0)
+    i1=$(count "$2" 1000000)
+    awk -v p="$1" -v i0="$i0" -v i1="$i1" 'BEGIN { printf "  %-28s %6.1f\n", p, (i1 - i0) / 1e6 }'
+}
+# valgrind runs no AVX-512: a program whose fastest path needs it would be
+# counted on another path, so its path is left to the ticks below.
+case $fastest in
+avx512*) echo "  paritygen ($fastest)           not counted: valgrind runs no AVX-512; see its ticks below" ;;
+*) per_value "paritygen ($fastest)" "$bin/paritygen" ;;
+esac
+per_value "paritygen_portable" "$bin/paritygen_portable"
+per_value "baseline" "$bin/baseline"
+per_value "i686 portable" "$i686p"
+echo "  i686 fastest path            not counted: valgrind runs no AVX2 in 32-bit programs, and the"
+echo "                               micro-benchmark is built for this machine only"
 
-echo "per-value path alone, each path this processor has (Google Benchmark)"
-"$bin/value_bench" --benchmark_min_time=0.5 2>/dev/null | grep '^values'
+echo "per-value path alone, each path this processor has (Google Benchmark; ticks: of the time-stamp counter, not cycles)"
+cat "$work/micro"
+
+# Each writer's time over the lengths, beside the floor's, and its ratio
+# to the floor's.
+mkdir -p "$(dirname "$plot")"
+gnuplot <<EOF
+set terminal svg size 960,480 dynamic enhanced font "sans,12" background rgb "white"
+set output "$plot"
+set multiplot layout 1,2 title "One case of n values on tmpfs, medians of $runs runs: ${cpu:-unknown processor}"
+set logscale x
+set format x "10^{%L}"
+set xlabel "values in the case"
+set grid
+set key below maxrows 3
+set logscale y
+set ylabel "ms"
+plot "$work/plot.dat" using 1:(\$2*1000) with linespoints lt 1 title "write floor", \
+     "" using 1:(\$3*1000) with linespoints lt 2 title "paritygen ($fastest)", \
+     "" using 1:(\$4*1000) with linespoints lt 3 title "paritygen, portable path", \
+     "" using 1:(\$5*1000) with linespoints lt 4 title "32-bit x86 build ($fastest)", \
+     "" using 1:(\$6*1000) with linespoints lt 5 title "32-bit x86 build, portable path"
+unset logscale y
+set yrange [0:*]
+set ylabel "time over the write floor's"
+plot 1 with lines lt 1 title "write floor", \
+     "$work/plot.dat" using 1:(\$3/\$2) with linespoints lt 2 title "paritygen ($fastest)", \
+     "" using 1:(\$4/\$2) with linespoints lt 3 title "paritygen, portable path", \
+     "" using 1:(\$5/\$2) with linespoints lt 4 title "32-bit x86 build ($fastest)", \
+     "" using 1:(\$6/\$2) with linespoints lt 5 title "32-bit x86 build, portable path"
+unset multiplot
+EOF
+echo "plot: $plot"
