@@ -143,12 +143,18 @@ inline char *put_values(char *p, const char *end, std::int64_t j, std::int64_t s
         // written the plain way: those of fewer digits (12 in 10^3), of nine,
         // and those where (a mod 10^4) * 10^4 + b passes 10^8 (1 in 10^4),
         // from which the carry took 10^8 too little.
+        // The space is written in each branch rather than once after them:
+        // where the branches met, g++ kept p in memory for the rare one, a
+        // store and a load more a value (39.8 instructions a value against
+        // 39.3).
         std::uint32_t hi = static_cast<std::uint32_t>(w >> 32);
-        if (hi - 100 < 9900) [[likely]]
+        if (hi - 100 < 9900) [[likely]] {
             p = put_halves(p, hi, static_cast<std::uint32_t>(w));
-        else
+            *p++ = ' ';
+        } else {
             p = put_plain(p, parity, s);
-        *p++ = ' ';
+            *p++ = ' ';
+        }
     };
     // Two positions a turn, an even one and the odd one after it, so that
     // the parity of each is a constant and the parity tests fold away.
