@@ -151,16 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                     reading{le(std::u16string(20, u'\u00e9')), "word(\\u00e9\\u00e9\\u00e9\\u00e9\\u00e9\\u00e9...)"}));
 
 #ifndef _WIN32
-struct waiting {
-    std::string input;
-    const char *seen;
-    friend std::ostream &operator<<(std::ostream &os, const waiting &w)
-    {
-        return os << testing::PrintToString(w.input);
-    }
-};
-
-class Waits : public testing::TestWithParam<waiting> {};
+class Waits : public testing::TestWithParam<reading> {};
 
 // What an operator typed so far is answered from what is there: the reader
 // asks for no byte the token does not need.
@@ -189,15 +180,15 @@ TEST_P(Waits, NeverForMoreThanTheTokenNeeds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, Waits,
-                         testing::Values(waiting{"", "wait"}, waiting{"2\n", "2 wait"}, waiting{"2\n5\n", "2 5 wait"},
-                                         waiting{"2", "wait"}, waiting{bom + "2\n", "2 wait"},
-                                         waiting{le(u"2\r\n"), "2 wait"}, waiting{be(u"2 "), "2 wait"},
-                                         waiting{"\xef\x35\n", "word(\\xef5) wait"},
+                         testing::Values(reading{"", "wait"}, reading{"2\n", "2 wait"}, reading{"2\n5\n", "2 5 wait"},
+                                         reading{"2", "wait"}, reading{bom + "2\n", "2 wait"},
+                                         reading{le(u"2\r\n"), "2 wait"}, reading{be(u"2 "), "2 wait"},
+                                         reading{"\xef\x35\n", "word(\\xef5) wait"},
                                          // a mark is told from text only by its next bytes
-                                         waiting{"\xef", "wait"}, waiting{"\xef\xbb", "wait"}, waiting{"\xff", "wait"},
-                                         waiting{bom, "wait"},
+                                         reading{"\xef", "wait"}, reading{"\xef\xbb", "wait"}, reading{"\xff", "wait"},
+                                         reading{bom, "wait"},
                                          // half a UTF-16 character is no character yet
-                                         waiting{le(u"2\n") + "3", "2 wait"}));
+                                         reading{le(u"2\n") + "3", "2 wait"}));
 #endif
 
 } // namespace
