@@ -1,15 +1,12 @@
 #include "lanes.h"
 
 #include "divide.h"
-#include "fmt.h"
-#include "gen.h"
 #include "values.h"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 
 // The vector path is x86 only, and compiled for AVX2 function by function:
 // the rest of the program keeps the platform's baseline (the 32-bit Windows
@@ -200,6 +197,15 @@ PG_AVX2 inline void advance(const constants &kc, streams &s)
     s.c = _mm256_add_epi32(_mm256_mullo_epi32(s.c, kc.mul), kc.add);
 }
 
+// n / d in every 16-bit lane, each n below d.below, mul being d.mul in every
+// 16-bit lane: the high half of n * d.mul is n * d.mul >> 16.  A template,
+// so that the shift is the constant the instruction takes.
+template <divide d>
+PG_AVX2 inline __m256i quotients(__m256i n, __m256i mul)
+{
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(n, mul), d.shift - 16);
+}
+
 // Each lane's draws a and b as a << 16 | b: a draw is bits 16 to 30 of its
 // state, so a stays where it is and b comes down.
 PG_AVX2 inline __m256i pair_of(const constants &kc, const streams &s)
@@ -235,7 +241,7 @@ PG_AVX2 inline __m256i value_of(const constants &kc, __m256i ab, __m256i three)
 {
     __m256i x = _mm256_xor_si256(_mm256_or_si256(_mm256_add_epi32(ab, kc.near), kc.one), kc.odd);
     x = _mm256_sub_epi32(x, three);
-    const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(x, kc.div10000), by10000.shift - 16);
+    const __m256i q = quotients<by10000>(x, kc.div10000);
     return _mm256_add_epi32(x, _mm256_mullo_epi32(q, kc.wrap));
 }
 
@@ -286,7 +292,7 @@ PG_AVX2 inline __m256i less_digits(const constants &kc, __m256i v)
 PG_AVX2 inline void slots(const constants &kc, __m256i pair, __m256i shift, __m256i &first, __m256i &second)
 {
     const __m256i t = _mm256_shuffle_epi32(pair, 0xb1);
-    const __m256i tens = _mm256_srli_epi16(_mm256_mulhi_epu16(t, kc.div10), by10.shift - 16);
+    const __m256i tens = quotients<by10>(t, kc.div10);
     const __m256i d = _mm256_add_epi16(_mm256_slli_epi16(t, 8), _mm256_mullo_epi16(tens, kc.tens_out));
     const __m256i text = _mm256_or_si256(d, kc.digit);
     const __m256i word = _mm256_xor_si256(_mm256_srlv_epi64(text, shift), kc.spaces);
@@ -309,7 +315,7 @@ PG_AVX2 inline std::uint32_t store(char *p, std::uint32_t at, __m128i slot, std:
 // length is 9 less the leading zeros, 6 less less_digits.
 PG_AVX2 inline char *put_eight(const constants &kc, char *p, __m256i v)
 {
-    const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(v, kc.div100), by100.shift - 16);
+    const __m256i q = quotients<by100>(v, kc.div100);
     const __m256i rest = _mm256_sub_epi16(v, _mm256_mullo_epi16(q, kc.times100));
     const __m256i less = less_digits(kc, v);
     const __m256i shift = _mm256_slli_epi32(_mm256_add_epi32(less, kc.three), 3);
