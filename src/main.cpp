@@ -10,6 +10,7 @@
 #include "answer.h"
 #include "guard.h"
 #include "lanes.h"
+#include "lock.h"
 #include "out.h"
 #include "reader.h"
 #include "rng.h"
@@ -94,6 +95,10 @@ std::string found(const token &t)
 int main()
 {
     guard_case(infile, outfile);
+    // Before anything is read or touched, so that a second run in the
+    // folder leaves it as it was.
+    if (lock_folder(".") == lock_state::busy)
+        return fail("another run is writing in this folder");
     input in = stdin_input();
     token t = next_num(in);
     if (t.kind == got::error)

@@ -1,0 +1,21 @@
+// One run a folder: a run that writes case files holds the folder's lock
+// from its start to its end, so no two runs write one folder at once and
+// what a run read of the folder at its start stays true for it.
+//
+// The lock is the system's, held by the process and let go by the system
+// however the process ends, a kill included; nothing is added to the
+// folder.  On POSIX it is flock on the folder itself, on Windows a named
+// mutex after the folder's final path.  A POSIX run and a Windows run (Wine,
+// a shared drive) do not see each other's.
+#pragma once
+
+enum class lock_state {
+    held,     // ours until the process ends
+    busy,     // another run holds it
+    unlocked, // the folder cannot be locked here; the run goes on without
+};
+
+// Takes the lock of folder dir without waiting.  A folder that cannot be
+// opened (one the user may write to but not read) or a file system without
+// locks gives unlocked, and the run goes on as if alone.
+lock_state lock_folder(const char *dir);
