@@ -12,8 +12,18 @@
 
 namespace {
 
-// The signals that end a run early.
-const int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default action ends the run, and that a user or the
+// system sends to end it: Ctrl+C and Ctrl+\, kill, a closed terminal,
+// timers, a soft CPU limit, a program's own.  SIGPIPE and SIGXFSZ are
+// ignored instead, so the write fails and says why.
+const int stop_signals[] = {
+    SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
+#if defined(SIGPOLL)
+    SIGPOLL,
+#elif defined(SIGIO)
+    SIGIO,
+#endif
+};
 
 // Removes the unfinished case, then lets the signal end the program as it
 // would have without us, so the shell sees the usual status.

@@ -83,10 +83,12 @@ std::string found(const token &t)
     switch (t.kind) {
     case got::end:
         return "end of input";
-    case got::word:
-        return "'" + t.text + "', which is not a number";
+    case got::wide:
+        return quoted(t) + ": the input looks like UTF-16 without a byte-order mark; save it as UTF-8 or with a mark";
+    case got::range:
+        return quoted(t) + ", which is out of range";
     default:
-        return "'" + t.text + "', which is out of range";
+        return quoted(t) + ", which is not a number";
     }
 }
 
@@ -104,8 +106,11 @@ int main()
     if (t.kind == got::error)
         return fail(unreadable(t));
     if (t.kind == got::range)
-        return fail("case count '" + t.text + "' is out of range");
-    // No count at all is a request for no cases.
+        return fail("case count " + quoted(t) + " is out of range");
+    // No count at all, or a word that is plainly none, is a request for no
+    // cases; a typo in a number is not.
+    if (t.kind == got::malformed || t.kind == got::wide)
+        return fail("expected a case count, found " + found(t));
     std::int64_t n = t.kind == got::num ? t.v : 0;
     // The cases are numbered from 10, so the last is n + 9.
     constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max() - 9;

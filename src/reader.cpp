@@ -25,17 +25,10 @@ bool digit(int c)
 // Above every 16-bit unit, so it is never taken for a digit or white space.
 constexpr int lone = 0x10000;
 
-// Enough of a token to recognise it in a message.
-constexpr std::size_t shown = 32;
-
-// Keeps messages to one printable line whatever the input holds.
+// A character as a message shows it: printable ASCII as it is, anything
+// else escaped, so a message stays one line of ASCII whatever the input.
 void show(std::string &text, int c, coding code)
 {
-    if (text.size() >= shown) {
-        if (text.compare(text.size() - 3, 3, "...") != 0)
-            text += "...";
-        return;
-    }
     if (c >= 0x20 && c < 0x7f) {
         text += static_cast<char>(c);
         return;
@@ -51,6 +44,42 @@ void show(std::string &text, int c, coding code)
     text += hex[(c >> 4) & 0xf];
     text += hex[c & 0xf];
 }
+
+// A word's first and last characters, enough to recognise it in a message
+// however long it is; the characters between are only counted.
+constexpr std::size_t kept = 16;
+
+struct spelling {
+    int first[kept] = {};
+    int last[kept] = {}; // a ring: the newest at (count - 1) % kept
+    std::int64_t count = 0;
+
+    void add(int c)
+    {
+        if (count < static_cast<std::int64_t>(kept))
+            first[count] = c;
+        last[static_cast<std::size_t>(count) % kept] = c;
+        ++count;
+    }
+
+    // The whole word when it is short, else its ends around "...".
+    std::string text(coding code) const
+    {
+        std::string s;
+        const auto n = static_cast<std::size_t>(count);
+        if (n <= 2 * kept) {
+            for (std::size_t k = 0; k < n; ++k)
+                show(s, k < kept ? first[k] : last[k % kept], code);
+            return s;
+        }
+        for (int c : first)
+            show(s, c, code);
+        s += "...";
+        for (std::size_t k = n - kept; k < n; ++k)
+            show(s, last[k % kept], code);
+        return s;
+    }
+};
 
 // The next byte of the stream.  A read that a signal cut short is no failure
 // of the input: it is tried again (an emulator may cut one short even for a
@@ -73,7 +102,7 @@ int byte(input &in)
 
 // getc gives EOF both at the end of input and on a failed read; this tells
 // them apart.
-bool failed(const input &in, token &t)
+bool read_failed(const input &in, token &t)
 {
     if (!std::ferror(in.f))
         return false;
@@ -99,11 +128,23 @@ int take(input &in)
 void unget(input &in, int c)
 {
     in.held[in.count++] = c;
+    --in.seen;
 }
 
 int next(input &in)
 {
-    return in.count > 0 ? in.held[--in.count] : take(in);
+    const int c = in.count > 0 ? in.held[--in.count] : take(in);
+    if (c != EOF)
+        ++in.seen;
+    return c;
+}
+
+// Where text that is UTF-16 without its mark has a NUL byte: the high half
+// of its first character, of one that begins a word (white space came
+// before it) or of one after a digit.
+bool looks_wide(const input &in, int c, int before)
+{
+    return c == 0 && in.code == coding::bytes && (in.seen <= 2 || before < 0 || digit(before));
 }
 
 // The first read tells a mark from text.  A byte after the first is read
@@ -117,25 +158,27 @@ void start(input &in)
     int a = byte(in);
     if (a != 0xef && a != 0xff && a != 0xfe) {
         unget(in, a);
+        in.seen = 0;
         return;
     }
     int b = byte(in);
-    if (a == 0xff && b == 0xfe) {
-        in.code = coding::utf16le;
-        return;
-    }
-    if (a == 0xfe && b == 0xff) {
-        in.code = coding::utf16be;
+    if ((a == 0xff && b == 0xfe) || (a == 0xfe && b == 0xff)) {
+        in.code = a == 0xff ? coding::utf16le : coding::utf16be;
+        in.seen = 0;
         return;
     }
     if (a == 0xef && b == 0xbb) {
         int c = byte(in);
-        if (c == 0xbf)
+        if (c == 0xbf) {
+            in.seen = 0;
             return;
+        }
         unget(in, c);
     }
     unget(in, b);
     unget(in, a);
+    // What is given back here was never handed out.
+    in.seen = 0;
 }
 
 } // namespace
@@ -161,6 +204,14 @@ input stdin_input()
     return in;
 }
 
+std::string quoted(const token &t)
+{
+    std::string s = "'" + t.text + "'";
+    if (t.chars > static_cast<std::int64_t>(2 * kept))
+        s += " (" + std::to_string(t.chars) + " characters)";
+    return s;
+}
+
 token read_num(input &in)
 {
     if (in.code == coding::unknown)
@@ -171,45 +222,55 @@ token read_num(input &in)
         c = next(in);
     while (blank(c));
     if (c == EOF) {
-        failed(in, t);
+        read_failed(in, t);
         return t;
     }
 
-    bool neg = c == '-';
-    if (c == '-' || c == '+') {
-        show(t.text, c, in.code);
-        c = next(in);
-    }
-    if (!digit(c)) {
-        // Not a number: keep the rest of the word for the message.
-        t.kind = got::word;
-        while (c != EOF && !blank(c)) {
-            show(t.text, c, in.code);
-            c = next(in);
-        }
-        failed(in, t);
-        return t;
-    }
-
-    // The magnitude in unsigned arithmetic, so that the most negative value
-    // is read without overflow.
+    // One pass over the word: the value of its digits while it is still a
+    // number, the magnitude in unsigned arithmetic so that the most
+    // negative value is read without overflow.
+    spelling word;
+    const bool neg = c == '-';
     const std::uint64_t limit = neg ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
     std::uint64_t mag = 0;
     bool over = false;
-    for (; digit(c); c = next(in)) {
+    bool number = true; // only a sign and digits so far
+    std::size_t digits = 0;
+    int before = -1;
+    for (; c != EOF && !blank(c); before = c, c = next(in)) {
+        if (looks_wide(in, c, before)) {
+            t.kind = got::wide;
+            t.text = "\\x00";
+            t.chars = 1;
+            return t;
+        }
+        word.add(c);
+        if ((c == '-' || c == '+') && word.count == 1)
+            continue;
+        if (!number || !digit(c)) {
+            number = false;
+            continue;
+        }
+        ++digits;
         auto d = static_cast<std::uint64_t>(c - '0');
         if (mag > (limit - d) / 10)
             over = true;
         else
             mag = mag * 10 + d;
-        show(t.text, c, in.code);
     }
-    // The character that ended the number is the next read's.
-    if (c != EOF)
-        unget(in, c);
-    else if (failed(in, t))
+    // The white space that ended the word is no one's: nothing more is read.
+    if (c == EOF && read_failed(in, t))
         return t;
+    t.text = word.text(in.code);
+    t.chars = word.count;
 
+    const bool sign = word.first[0] == '-' || word.first[0] == '+';
+    if (!number || digits == 0) {
+        // Begins like a number: a digit first, or after the sign.
+        const bool began = digit(word.first[0]) || (sign && word.count > 1 && digit(word.first[1]));
+        t.kind = began ? got::malformed : got::word;
+        return t;
+    }
     if (over) {
         t.kind = got::range;
         return t;

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -271,22 +272,27 @@ TEST_P(Inputs, WriteTheseFiles)
 INSTANTIATE_TEST_SUITE_P(
     Table, Inputs,
     testing::Values(
-        // no count, or one that asks for nothing: no files
+        // no count, a first word that is plainly none, or a count that asks for
+        // nothing: no files
         clean{"", {}}, clean{" \r\n\t", {}}, clean{"0", {}}, clean{"-3 5", {}}, clean{"many 5", {}},
+        clean{"three 5", {}}, clean{"+ 5", {}}, clean{"- 5", {}}, clean{"+x 5", {}},
         clean{"1 0", {{".10.in", "0\r\n"}, {".10.out", "0"}}}, clean{"1 -4", {{".10.in", "-4\r\n"}, {".10.out", "0"}}},
         // the length is written back in plain decimal; 7 values mend in 3 swaps
         clean{"1 +007",
               {{".10.in", "7\r\n428469 65019170 14809359 44645706 32826829 4912996 48275438 "}, {".10.out", "3"}}},
         // what follows the last length needed is never read
         clean{"1 1 garbage", {{".10.in", "1\r\n428469 "}, {".10.out", "-1"}}},
-        // numbers end at the first other character
-        clean{"2\r\n5\r\n1\r\n", typical}, clean{"2 5 1", typical}, clean{"+2 05 1x", typical}));
+        clean{"1 1 1O", {{".10.in", "1\r\n428469 "}, {".10.out", "-1"}}}, clean{"2\r\n5\r\n1\r\n", typical},
+        clean{"2 5 1", typical}, clean{"+2 05 1", typical}));
 
 struct broken {
-    const char *input;
-    const char *line;
+    std::string input;
+    std::string line;
     tree left;
-    friend std::ostream &operator<<(std::ostream &os, const broken &b) { return os << '"' << b.input << '"'; }
+    friend std::ostream &operator<<(std::ostream &os, const broken &b)
+    {
+        return os << testing::PrintToString(b.input.substr(0, 40));
+    }
 };
 
 class Bad : public Run, public testing::WithParamInterface<broken> {};
@@ -298,6 +304,28 @@ TEST_P(Bad, StopsWithEveryFinishedCaseWhole)
 }
 
 const tree first_case = {{".10.in", typical.at(".10.in")}, {".10.out", "-1"}};
+
+// Words that begin like a number and are none, as a typo makes them: each
+// fails the case it is the length of, or, as the count, the run before any
+// file is made.
+std::vector<broken> typos()
+{
+    std::vector<broken> v;
+    for (std::string w : {"1O", "10.5", "5x", "1e3", "0x10", "-3abc", "+5+", "99999999999999999999x"}) {
+        v.push_back({"2 5 " + w,
+                     "paritygen: case 11: expected an array length, found '" + w + "', which is not a number\n",
+                     first_case});
+        v.push_back({w + " 5", "paritygen: expected a case count, found '" + w + "', which is not a number\n", {}});
+    }
+    // A long word shows its ends and its length.
+    v.push_back({"2 5 " + std::string(1000000, '0') + "x9",
+                 "paritygen: case 11: expected an array length, found '0000000000000000...00000000000000x9' "
+                 "(1000002 characters), which is not a number\n",
+                 first_case});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Typos, Bad, testing::ValuesIn(typos()));
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Bad,
@@ -535,14 +563,37 @@ TEST_P(Cut, LeavesExactlyTheFinishedCases)
     EXPECT_EQ(slurp(io / "stdout"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Cut,
-                         testing::Values(
-                             // while the third length is awaited, its input file there and empty
-                             cut{SIGINT, "3\n4\n2\n", 0, {4, 2}}, cut{SIGTERM, "3\n4\n2\n", 0, {4, 2}},
-                             cut{SIGHUP, "3\n4\n2\n", 0, {4, 2}},
-                             // in the middle of a large input file, long before its end
-                             cut{SIGINT, "2 5 1000000000\n", 1 << 20, {5}},
-                             cut{SIGTERM, "2 5 1000000000\n", 1 << 20, {5}}));
+// Every signal that ends a program and that a user or the system sends to
+// end a run, each while the third length is awaited, its input file there
+// and empty, and in the middle of a large input file, long before its end.
+std::vector<cut> cuts()
+{
+    std::vector<cut> v;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO}) {
+        v.push_back({sig, "3\n4\n2\n", 0, {4, 2}});
+        v.push_back({sig, "2 5 1000000000\n", 1 << 20, {5}});
+    }
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Cut, testing::ValuesIn(cuts()));
+
+// A second run in the folder of one that is running stops before it reads
+// or touches anything, and the first goes on unharmed.
+TEST_F(Live, SecondRunInTheFolderStopsAtOnce)
+{
+    start();
+    type("2 5 ");
+    ASSERT_TRUE(wait_size(work / ".11.in", 0));
+    const tree during = files();
+    expect_failure(run("1 3"), "paritygen: another run is writing in this folder\n");
+    EXPECT_EQ(files(), during);
+    type("1 ");
+    EXPECT_EQ(finish(), 0);
+    EXPECT_EQ(files(), typical);
+    // The lock goes with the run.
+    EXPECT_EQ(run("2 5 1").status, 0);
+}
 
 // As nohup and a shell's trap '' leave them: the run goes on.
 TEST_F(Live, SignalsIgnoredAtStartStayIgnored)
@@ -612,6 +663,21 @@ TEST_F(Unprivileged, StaleAnswerThatCannotBeRemoved)
     EXPECT_EQ(files(), old);
 }
 
+// A folder the user may write in but not list cannot be locked: the run
+// goes on without the lock, and without knowing which earlier answers
+// there are.
+TEST_F(Unprivileged, FolderThatCannotBeListed)
+{
+    spit(work / ".11.out", "stale");
+    fs::permissions(work, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                              fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec);
+    result r = run("2 5 1");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    fs::permissions(work, fs::perms::owner_all);
+    EXPECT_EQ(files(), typical);
+}
+
 // The folder made read-only while case 11 awaits its length: its answer
 // file cannot be created nor its input file removed, and the one line says
 // both.
@@ -666,6 +732,8 @@ TEST_P(Saved, ReadsTheNumbersItHolds)
 }
 
 const std::string bom = "\xef\xbb\xbf";
+const char *const wide_count = "paritygen: expected a case count, found '\\x00': the input looks like UTF-16 without a "
+                               "byte-order mark; save it as UTF-8 or with a mark\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Saved,
@@ -684,7 +752,14 @@ INSTANTIATE_TEST_SUITE_P(
         // a file is read as bytes on every platform: 0x1a is a character, not
         // the end that a Windows text stream makes of it
         saved{"1\r\n\x1a", "paritygen: case 10: expected an array length, found '\\x1a', which is not a number\n", {}},
-        saved{"2 5\x1a 1", "paritygen: case 11: expected an array length, found '\\x1a', which is not a number\n",
+        saved{"2 5 \x1a 1", "paritygen: case 11: expected an array length, found '\\x1a', which is not a number\n",
+              first_case},
+        // UTF-16 without its mark: a NUL where its characters' high halves are
+        saved{utf16("2\r\n5\r\n1\r\n", true).substr(2), wide_count, {}},
+        saved{utf16("2 5 1", false).substr(2), wide_count, {}},
+        saved{"2 5\r\n" + utf16("1\r\n", true).substr(2),
+              "paritygen: case 11: expected an array length, found '\\x00': the input looks like UTF-16 without a "
+              "byte-order mark; save it as UTF-8 or with a mark\n",
               first_case}));
 
 } // namespace
@@ -692,6 +767,13 @@ INSTANTIATE_TEST_SUITE_P(
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
+#ifndef _WIN32
+    // SIGQUIT and SIGXCPU dump a core where the program runs: none in the
+    // folders the tests compare.
+    const struct rlimit none {
+    };
+    setrlimit(RLIMIT_CORE, &none);
+#endif
     // The program is built beside the tests.
     Run::program() = fs::absolute(fs::path(argv[0])).parent_path() / PARITYGEN_NAME;
     if (!fs::exists(Run::program())) {

@@ -28,7 +28,8 @@ std::string read_from(std::FILE *f)
             seen += std::to_string(t.v);
             continue;
         }
-        seen += t.kind == got::end ? "end" : t.kind == got::word ? "word" : t.kind == got::range ? "range" : "error";
+        static const char *const kinds[] = {"num", "end", "word", "malformed", "range", "wide", "error"};
+        seen += kinds[static_cast<int>(t.kind)];
         if (!t.text.empty())
             seen += "(" + t.text + ")";
         break;
@@ -66,9 +67,17 @@ std::string be(const std::u16string &text)
 
 const std::string bom = "\xef\xbb\xbf";
 
+std::string repeat(const std::string &s, int n)
+{
+    std::string r;
+    while (n-- > 0)
+        r += s;
+    return r;
+}
+
 struct reading {
     std::string input;
-    const char *seen;
+    std::string seen;
     friend std::ostream &operator<<(std::ostream &os, const reading &r)
     {
         return os << testing::PrintToString(r.input);
@@ -84,47 +93,59 @@ TEST_P(Reader, ReadsNumbersUntilItMustStop)
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, Reader,
-    testing::Values(reading{"", "end"}, reading{" \t\r\n\v\f ", "end"}, reading{"2\n5\n1\n", "2 5 1 end"},
-                    reading{"2 5 1", "2 5 1 end"}, reading{"\r\n3\r\n", "3 end"}, reading{"+007 -4 -0", "7 -4 0 end"},
-                    reading{"000000000000000000000000000042", "42 end"},
-                    // a number ends at the first other character, which the next read meets
-                    reading{"12abc", "12 word(abc)"}, reading{"5-3", "5 -3 end"}, reading{"abc 5", "word(abc)"},
-                    reading{"- 5", "word(-)"}, reading{"+", "word(+)"}, reading{"1.5", "1 word(.5)"},
-                    reading{"0x10", "0 word(x10)"},
-                    reading{"9223372036854775807 -9223372036854775808", "9223372036854775807 -9223372036854775808 end"},
-                    reading{"9223372036854775808", "range(9223372036854775808)"},
-                    reading{"-9223372036854775809", "range(-9223372036854775809)"},
-                    reading{"99999999999999999999999 1", "range(99999999999999999999999)"},
-                    // messages stay one printable line, however long or odd the input
-                    reading{"\x01\x7f\xff", "word(\\x01\\x7f\\xff)"},
-                    reading{"abcdefghijklmnopqrstuvwxyzabcdefghijklmnop",
-                            "word(abcdefghijklmnopqrstuvwxyzabcdef...)"}));
+    testing::Values(
+        reading{"", "end"}, reading{" \t\r\n\v\f ", "end"}, reading{"2\n5\n1\n", "2 5 1 end"},
+        reading{"2 5 1", "2 5 1 end"}, reading{"\r\n3\r\n", "3 end"}, reading{"+007 -4 -0", "7 -4 0 end"},
+        reading{"000000000000000000000000000042", "42 end"},
+        // a number is the whole word: one that begins like a number and goes on
+        // otherwise is malformed, one that does not is a word
+        reading{"12abc", "malformed(12abc)"}, reading{"1O", "malformed(1O)"}, reading{"10.5", "malformed(10.5)"},
+        reading{"2 1 1e3", "2 1 malformed(1e3)"}, reading{"0x10", "malformed(0x10)"},
+        reading{"-3abc", "malformed(-3abc)"}, reading{"+1+", "malformed(+1+)"}, reading{"5-3", "malformed(5-3)"},
+        reading{"99999999999999999999x", "malformed(99999999999999999999x)"}, reading{"abc 5", "word(abc)"},
+        reading{"- 5", "word(-)"}, reading{"+", "word(+)"}, reading{"+-1", "word(+-1)"}, reading{".5", "word(.5)"},
+        reading{"x1", "word(x1)"},
+        reading{"9223372036854775807 -9223372036854775808", "9223372036854775807 -9223372036854775808 end"},
+        reading{"9223372036854775808", "range(9223372036854775808)"},
+        reading{"-9223372036854775809", "range(-9223372036854775809)"},
+        reading{"99999999999999999999999 1", "range(99999999999999999999999)"},
+        // messages stay one printable line, however long or odd the input: a long
+        // word keeps its first and last 16 characters
+        reading{"\x01\x7f\xff", "word(\\x01\\x7f\\xff)"},
+        reading{"abcdefghijklmnopqrstuvwxyzabcdef", "word(abcdefghijklmnopqrstuvwxyzabcdef)"},
+        reading{"abcdefghijklmnopqrstuvwxyzabcdefg", "word(abcdefghijklmnop...rstuvwxyzabcdefg)"},
+        reading{std::string(1000000, '0') + "x9", "malformed(0000000000000000...00000000000000x9)"},
+        reading{"\x01" + std::string(40, 'a') + "\xff", "word(\\x01aaaaaaaaaaaaaaa...aaaaaaaaaaaaaaa\\xff)"},
+        // a NUL where UTF-16 without its mark has one
+        reading{std::string("2\0 \0", 4), "wide(\\x00)"}, reading{std::string("\0002\0 ", 4), "wide(\\x00)"},
+        reading{std::string("a\0", 2), "wide(\\x00)"}, reading{std::string("2 5 \0", 5), "2 5 wide(\\x00)"},
+        reading{std::string("2 5 -\0", 6), "2 5 word(-\\x00)"},
+        reading{std::string("2 5 a\0", 6), "2 5 word(a\\x00)"}));
 
 // A mark says how the text is encoded and is no text itself.
 INSTANTIATE_TEST_SUITE_P(
     Marks, Reader,
-    testing::Values(reading{bom + "2 5 1", "2 5 1 end"}, reading{bom, "end"}, reading{bom + "\r\n", "end"},
-                    reading{le(u"2\r\n5\r\n1\r\n"), "2 5 1 end"}, reading{be(u"2\r\n5\r\n1\r\n"), "2 5 1 end"},
-                    reading{le(u""), "end"}, reading{be(u" \t"), "end"},
-                    reading{bom + "9223372036854775807 -9223372036854775808",
-                            "9223372036854775807 -9223372036854775808 end"},
-                    reading{le(u"-9223372036854775808 +007"), "-9223372036854775808 7 end"},
-                    reading{be(u"99999999999999999999999 1"), "range(99999999999999999999999)"},
-                    // numbers end at the first other character in every coding
-                    reading{le(u"12abc"), "12 word(abc)"}, reading{be(u"5-3 1.5"), "5 -3 1 word(.5)"},
-                    reading{bom + "7x", "7 word(x)"},
-                    // the rule for a first word holds behind a mark
-                    reading{bom + "many 5", "word(many)"}, reading{le(u"many 5"), "word(many)"},
-                    reading{be(u"- 5"), "word(-)"},
-                    // only at the very start: later, the same bytes are text
-                    reading{bom + bom + "5", "word(\\xef\\xbb\\xbf5)"},
-                    reading{" " + bom + "5", "word(\\xef\\xbb\\xbf5)"}, reading{le(u"\ufeff5"), "word(\\ufeff5)"},
-                    // a mark that breaks off is no mark: its bytes are read as they are
-                    reading{"\xef\xbb\x35", "word(\\xef\\xbb5)"}, reading{"\xef\x35", "word(\\xef5)"},
-                    reading{"\xff\x35", "word(\\xff5)"}, reading{"\xfe\x35", "word(\\xfe5)"},
-                    reading{"\xef\xbb", "word(\\xef\\xbb)"}, reading{"\xfe", "word(\\xfe)"},
-                    reading{"\xef 5", "word(\\xef)"}, reading{"\xff\xff\x35", "word(\\xff\\xff5)"},
-                    reading{"\xfe\xfe\x35", "word(\\xfe\\xfe5)"}, reading{"\xbb\xbf\x35", "word(\\xbb\\xbf5)"}));
+    testing::Values(
+        reading{bom + "2 5 1", "2 5 1 end"}, reading{bom, "end"}, reading{bom + "\r\n", "end"},
+        reading{le(u"2\r\n5\r\n1\r\n"), "2 5 1 end"}, reading{be(u"2\r\n5\r\n1\r\n"), "2 5 1 end"},
+        reading{le(u""), "end"}, reading{be(u" \t"), "end"},
+        reading{bom + "9223372036854775807 -9223372036854775808", "9223372036854775807 -9223372036854775808 end"},
+        reading{le(u"-9223372036854775808 +007"), "-9223372036854775808 7 end"},
+        reading{be(u"99999999999999999999999 1"), "range(99999999999999999999999)"},
+        // a number is the whole word in every coding, and a NUL is a character
+        reading{le(u"12abc"), "malformed(12abc)"}, reading{be(u"5 3 1.5"), "5 3 malformed(1.5)"},
+        reading{bom + "7x", "malformed(7x)"}, reading{le(std::u16string(u"2 \0", 3)), "2 word(\\x00)"},
+        // the rule for a first word holds behind a mark
+        reading{bom + "many 5", "word(many)"}, reading{le(u"many 5"), "word(many)"}, reading{be(u"- 5"), "word(-)"},
+        // only at the very start: later, the same bytes are text
+        reading{bom + bom + "5", "word(\\xef\\xbb\\xbf5)"}, reading{bom + std::string("2\0", 2), "wide(\\x00)"},
+        reading{" " + bom + "5", "word(\\xef\\xbb\\xbf5)"}, reading{le(u"\ufeff5"), "word(\\ufeff5)"},
+        // a mark that breaks off is no mark: its bytes are read as they are
+        reading{"\xef\xbb\x35", "word(\\xef\\xbb5)"}, reading{"\xef\x35", "word(\\xef5)"},
+        reading{"\xff\x35", "word(\\xff5)"}, reading{"\xfe\x35", "word(\\xfe5)"},
+        reading{"\xef\xbb", "word(\\xef\\xbb)"}, reading{"\xfe", "word(\\xfe)"}, reading{"\xef 5", "word(\\xef)"},
+        reading{"\xff\xff\x35", "word(\\xff\\xff5)"}, reading{"\xfe\xfe\x35", "word(\\xfe\\xfe5)"},
+        reading{"\xbb\xbf\x35", "word(\\xbb\\xbf5)"}));
 
 // UTF-16 characters are whole units: a byte that would be a digit or white
 // space alone is only half of one.
@@ -136,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                     reading{le(u"\u2000"
                                "5"),
                             "word(\\u20005)"},
-                    reading{le(u"2\u4e00"), "2 word(\\u4e00)"}, reading{be(u"2\u4e00"), "2 word(\\u4e00)"},
+                    reading{le(u"2\u4e00"), "malformed(2\\u4e00)"}, reading{be(u"2 \u4e00"), "2 word(\\u4e00)"},
                     // digits of other scripts are no numbers
                     reading{le(u"\u0661"), "word(\\u0661)"}, reading{le(u"\uff11"), "word(\\uff11)"},
                     // beyond 16 bits: the two surrogates, as JSON writes them
@@ -145,10 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // ASCII that is not printable is shown as in bytes
                     reading{le(u"\x01\x7f"), "word(\\x01\\x7f)"}, reading{le(std::u16string(1, 0)), "word(\\x00)"},
                     // a last byte without its other half is a character that is no number
-                    reading{le(u"7") + "5", "7 word(\\x35)"}, reading{le(u"7 ") + "5", "7 word(\\x35)"},
+                    reading{le(u"7") + "5", "malformed(7\\x35)"}, reading{le(u"7 ") + "5", "7 word(\\x35)"},
                     reading{be(u"") + " ", "word(\\x20)"}, reading{le(u"ab") + "\xe9", "word(ab\\xe9)"},
                     // the message keeps its bound
-                    reading{le(std::u16string(20, u'\u00e9')), "word(\\u00e9\\u00e9\\u00e9\\u00e9\\u00e9\\u00e9...)"}));
+                    reading{le(std::u16string(33, u'\u00e9')),
+                            "word(" + repeat("\\u00e9", 16) + "..." + repeat("\\u00e9", 16) + ")"}));
 
 #ifndef _WIN32
 class Waits : public testing::TestWithParam<reading> {};
@@ -184,6 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Typed, Waits,
                                          reading{"2", "wait"}, reading{bom + "2\n", "2 wait"},
                                          reading{le(u"2\r\n"), "2 wait"}, reading{be(u"2 "), "2 wait"},
                                          reading{"\xef\x35\n", "word(\\xef5) wait"},
+                                         // a word ends at the white space after it
+                                         reading{"1O\n", "word(1O) wait"}, reading{"2 5", "2 wait"},
                                          // a mark is told from text only by its next bytes
                                          reading{"\xef", "wait"}, reading{"\xef\xbb", "wait"}, reading{"\xff", "wait"},
                                          reading{bom, "wait"},

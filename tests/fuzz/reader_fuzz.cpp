@@ -1,6 +1,6 @@
 // libFuzzer target for the standard-input reader: arbitrary bytes, read as
 // numbers until the reader says stop, each checked against an independent
-// reading of the same bytes built on std::from_chars; then the same text
+// reading of the same bytes, a word at a time, built on std::from_chars; then the same text
 // behind a UTF-8 mark and as UTF-16 of either byte order, which must read as
 // the same numbers.
 #include "reader.h"
@@ -27,7 +27,9 @@ bool digit(char c)
 }
 
 // What one read should give at s[at...], and where the next read starts.
-token expected(const std::string &s, std::size_t &at)
+// bytes: the text is read a byte a character, where a NUL can be the sign
+// of UTF-16 without its mark.
+token expected(const std::string &s, std::size_t &at, bool bytes)
 {
     token t;
     while (at < s.size() && blank(s[at]))
@@ -36,28 +38,37 @@ token expected(const std::string &s, std::size_t &at)
         t.kind = got::end;
         return t;
     }
-    std::size_t start = at;
-    // from_chars takes a minus sign but not a plus.
-    if (s[at] == '+' || s[at] == '-')
-        ++at;
-    if (at == s.size() || !digit(s[at])) {
-        t.kind = got::word;
+    const std::size_t start = at;
+    for (; at < s.size() && !blank(s[at]); ++at) {
+        if (bytes && s[at] == '\0' && (at < 2 || at == start || digit(s[at - 1]))) {
+            t.kind = got::wide;
+            t.chars = 1;
+            return t;
+        }
+    }
+    const std::string w = s.substr(start, at - start);
+    t.chars = static_cast<std::int64_t>(w.size());
+    const std::size_t sign = w[0] == '+' || w[0] == '-' ? 1 : 0;
+    const bool number = w.size() > sign && std::all_of(w.begin() + static_cast<std::ptrdiff_t>(sign), w.end(), digit);
+    if (!number) {
+        const bool began = digit(w[0]) || (sign == 1 && w.size() > 1 && digit(w[1]));
+        t.kind = began ? got::malformed : got::word;
         return t;
     }
-    std::size_t from = s[start] == '+' ? start + 1 : start;
-    auto r = std::from_chars(s.data() + from, s.data() + s.size(), t.v);
-    at = static_cast<std::size_t>(r.ptr - s.data());
+    // from_chars takes a minus sign but not a plus.
+    const std::size_t from = w[0] == '+' ? 1 : 0;
+    auto r = std::from_chars(w.data() + from, w.data() + w.size(), t.v);
     t.kind = r.ec == std::errc::result_out_of_range ? got::range : got::num;
     return t;
 }
 
 // The reads of a text, up to the first that is no number.
-std::vector<token> oracle(const std::string &s)
+std::vector<token> oracle(const std::string &s, bool bytes = true)
 {
     std::vector<token> v;
     std::size_t at = 0;
     do
-        v.push_back(expected(s, at));
+        v.push_back(expected(s, at, bytes));
     while (v.back().kind == got::num);
     return v;
 }
@@ -92,7 +103,10 @@ void same(const char *form, const std::vector<token> &want, const std::vector<to
             mismatch(form, "kind", k, want[k], got_[k]);
         if (got_[k].v != want[k].v)
             mismatch(form, "value", k, want[k], got_[k]);
-        if (got_[k].text.size() > 40)
+        if (got_[k].chars != want[k].chars)
+            mismatch(form, "length", k, want[k], got_[k]);
+        // Two ends of 16 characters, each at most six to show, and "...".
+        if (got_[k].text.size() > 2 * 16 * 6 + 3)
             mismatch(form, "text length", k, want[k], got_[k]);
     }
     // Each list ends at its first token that is no number, so equal kinds
@@ -151,13 +165,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (bool little : {true, false}) {
         const char *form = little ? "UTF-16LE" : "UTF-16BE";
         const std::vector<token> wide = reads(utf16(s, little));
-        same(form, want, wide);
-        // Outside ASCII the same character is shown another way.
-        if (ascii)
+        // A NUL there is a character of its own.
+        same(form, oracle(s, false), wide);
+        // Outside ASCII the same character is shown another way, and a NUL
+        // is no sign of anything.
+        if (ascii && s.find('\0') == std::string::npos)
             same_text(form, marked, wide);
     }
     // A last byte without its other half reads as a character that is no
     // number, as a byte above 0x7f does in the text.
-    same("UTF-16LE and a lone byte", oracle(s + "\x80"), reads(utf16(s, true) + "5"));
+    same("UTF-16LE and a lone byte", oracle(s + "\x80", false), reads(utf16(s, true) + "5"));
     return 0;
 }
