@@ -92,6 +92,27 @@ std::string found(const token &t)
     }
 }
 
+// The case count, or why there is none to go by.  No count at all, or a
+// word that is plainly none, is a request for no cases; a typo in a number
+// is not.
+bool read_count(input &in, std::int64_t &n, std::string &why)
+{
+    const token t = next_num(in);
+    if (t.kind == got::error)
+        why = unreadable(t);
+    else if (t.kind == got::range)
+        why = "case count " + quoted(t) + " is out of range";
+    else if (t.kind == got::malformed || t.kind == got::wide)
+        why = "expected a case count, found " + found(t);
+    n = t.kind == got::num ? t.v : 0;
+    // The cases are numbered from 10, so the last is n + 9.
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max() - 9;
+    if (n > most)
+        why = "case count " + std::to_string(n) + " is too large: the last case number would pass " +
+              std::to_string(std::numeric_limits<std::int64_t>::max());
+    return why.empty();
+}
+
 } // namespace
 
 int main()
@@ -102,21 +123,10 @@ int main()
     if (lock_folder(".") == lock_state::busy)
         return fail("another run is writing in this folder");
     input in = stdin_input();
-    token t = next_num(in);
-    if (t.kind == got::error)
-        return fail(unreadable(t));
-    if (t.kind == got::range)
-        return fail("case count " + quoted(t) + " is out of range");
-    // No count at all, or a word that is plainly none, is a request for no
-    // cases; a typo in a number is not.
-    if (t.kind == got::malformed || t.kind == got::wide)
-        return fail("expected a case count, found " + found(t));
-    std::int64_t n = t.kind == got::num ? t.v : 0;
-    // The cases are numbered from 10, so the last is n + 9.
-    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max() - 9;
-    if (n > most)
-        return fail("case count " + std::to_string(n) + " is too large: the last case number would pass " +
-                    std::to_string(std::numeric_limits<std::int64_t>::max()));
+    std::int64_t n = 0;
+    std::string why;
+    if (!read_count(in, n, why))
+        return fail(why);
 
     stale earlier = find_stale();
     rng r;

@@ -212,6 +212,31 @@ std::string quoted(const token &t)
     return s;
 }
 
+namespace {
+
+// The word's digits so far times ten plus d, unless that passes limit.
+bool grow(std::uint64_t &mag, std::uint64_t d, std::uint64_t limit)
+{
+    if (mag > (limit - d) / 10)
+        return false;
+    mag = mag * 10 + d;
+    return true;
+}
+
+// What a word is, once it has ended: number says it held only a sign and
+// digits.
+got kind_of(const spelling &word, bool number, bool over)
+{
+    const bool sign = word.first[0] == '-' || word.first[0] == '+';
+    if (number && word.count > (sign ? 1 : 0))
+        return over ? got::range : got::num;
+    // Begins like a number: a digit first, or after the sign.
+    const bool began = digit(word.first[0]) || (sign && word.count > 1 && digit(word.first[1]));
+    return began ? got::malformed : got::word;
+}
+
+} // namespace
+
 token read_num(input &in)
 {
     if (in.code == coding::unknown)
@@ -226,18 +251,16 @@ token read_num(input &in)
         return t;
     }
 
-    // One pass over the word: the value of its digits while it is still a
-    // number, the magnitude in unsigned arithmetic so that the most
-    // negative value is read without overflow.
+    // One pass over the word, its value kept while it is still a number:
+    // the magnitude in unsigned arithmetic, so that the most negative value
+    // is read without overflow.
     spelling word;
     const bool neg = c == '-';
     const std::uint64_t limit = neg ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
     std::uint64_t mag = 0;
-    bool over = false;
     bool number = true; // only a sign and digits so far
-    std::size_t digits = 0;
-    int before = -1;
-    for (; c != EOF && !blank(c); before = c, c = next(in)) {
+    bool over = false;
+    for (int before = -1; c != EOF && !blank(c); before = c, c = next(in)) {
         if (looks_wide(in, c, before)) {
             t.kind = got::wide;
             t.text = "\\x00";
@@ -245,38 +268,19 @@ token read_num(input &in)
             return t;
         }
         word.add(c);
-        if ((c == '-' || c == '+') && word.count == 1)
+        if (word.count == 1 && (c == '-' || c == '+'))
             continue;
-        if (!number || !digit(c)) {
-            number = false;
-            continue;
-        }
-        ++digits;
-        auto d = static_cast<std::uint64_t>(c - '0');
-        if (mag > (limit - d) / 10)
-            over = true;
-        else
-            mag = mag * 10 + d;
+        number = number && digit(c);
+        over = over || (number && !grow(mag, static_cast<std::uint64_t>(c - '0'), limit));
     }
     // The white space that ended the word is no one's: nothing more is read.
     if (c == EOF && read_failed(in, t))
         return t;
+    t.kind = kind_of(word, number, over);
     t.text = word.text(in.code);
     t.chars = word.count;
-
-    const bool sign = word.first[0] == '-' || word.first[0] == '+';
-    if (!number || digits == 0) {
-        // Begins like a number: a digit first, or after the sign.
-        const bool began = digit(word.first[0]) || (sign && word.count > 1 && digit(word.first[1]));
-        t.kind = began ? got::malformed : got::word;
-        return t;
-    }
-    if (over) {
-        t.kind = got::range;
-        return t;
-    }
-    t.kind = got::num;
     // Two's complement negation of the magnitude, in unsigned arithmetic.
-    t.v = neg ? static_cast<std::int64_t>(~mag + 1) : static_cast<std::int64_t>(mag);
+    if (t.kind == got::num)
+        t.v = neg ? static_cast<std::int64_t>(~mag + 1) : static_cast<std::int64_t>(mag);
     return t;
 }
