@@ -9,7 +9,7 @@
 
 #include "answer.h"
 #include "guard.h"
-#include "lanes.h"
+#include "values_loop.h"
 #include "out.h"
 #include "reader.h"
 #include "rng.h"

@@ -1,6 +1,6 @@
 // The inner loop of a case: each value drawn, tallied and written, at a cost
 // close to that of the bytes themselves.  This is the portable path, the
-// reference for the vector paths beside it (lanes.h) and their fallback.
+// reference for the vector kernels beside it (values_loop.h) and their fallback.
 #pragma once
 
 #include "answer.h"

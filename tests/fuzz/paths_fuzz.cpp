@@ -1,12 +1,12 @@
 // libFuzzer target for the values loop: a stream state, a first position and
 // a length from the input's bytes, written by every path this processor has
 // and checked against the portable one, byte for byte, with the tallies and
-// the stream's state after.  The seeds in tests/fuzz/lanes, each named for
+// the stream's state after.  The seeds in tests/fuzz/paths, each named for
 // what it reaches, start where the rare turns of the vector path come: the
 // nine-digit values, a low four-digit half carried into the upper one, an
 // upper half of 0 or, before its reduction, of 10^4 and more (hi-*), and
 // lengths up to and across a flush of the lane tallies.
-#include "lanes.h"
+#include "values_loop.h"
 #include "values.h"
 
 #include <cstdint>
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A run that compares nothing says so, once.
     static bool told = false;
     if (all.size() == 1 && !told) {
-        std::fputs("lanes_fuzz: only the portable path here: nothing to compare\n", stderr);
+        std::fputs("paths_fuzz: only the portable path here: nothing to compare\n", stderr);
         told = true;
     }
     const result want = by(all.front().put, state, pos, len);

@@ -1,4 +1,4 @@
-#include "lanes.h"
+#include "values_loop.h"
 
 #include "values.h"
 
@@ -109,7 +109,7 @@ TEST(Lanes, WriteValuesFillsBufferAfterBuffer)
     const std::int64_t m = 3 * static_cast<std::int64_t>(sizeof o->buf) / 8 + 5;
     const run want = by(put_values, rng{}.state, 0, m);
 
-    const std::string name = testing::TempDir() + "lanes_test_values";
+    const std::string name = testing::TempDir() + "values_loop_test_values";
     rng r;
     tally t;
     t.miss[0] = 5;

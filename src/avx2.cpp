@@ -1,4 +1,6 @@
-#include "lanes.h"
+// The AVX2 kernel: eight positions a turn, one in each 32-bit lane of a
+// 256-bit register, the values and their text made in the lanes.
+#include "values_loop.h"
 
 #include "divide.h"
 #include "values.h"
@@ -8,13 +10,11 @@
 #include <cassert>
 #include <cstdint>
 
-// The vector path is x86 only, and compiled for AVX2 function by function:
-// the rest of the program keeps the platform's baseline (the 32-bit Windows
-// build runs on processors without even SSE2), and the processor is asked
-// before the path is taken.  A build with PARITYGEN_PORTABLE has the
-// portable path alone, for measuring it against the lanes.
-#if !defined(PARITYGEN_PORTABLE) && (defined(__x86_64__) || defined(__i386__) || defined(_M_IX86) || defined(_M_X64))
-#define PG_LANES 1
+#ifdef PARITYGEN_AVX2
+
+// Compiled for AVX2 function by function: the rest of the program keeps the
+// platform's baseline (the 32-bit Windows build runs on processors without
+// even SSE2), and the processor is asked before the path is taken.
 #include <immintrin.h>
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
@@ -23,11 +23,8 @@
 #else
 #define PG_AVX2 __attribute__((target("avx2")))
 #endif
-#endif
 
 namespace {
-
-#ifdef PG_LANES
 
 // Eight positions a turn, one in each 32-bit lane of a 256-bit register:
 // 1.33 against 1.98 ns a value for a buffer of the kernel before this one
@@ -73,30 +70,6 @@ constexpr starts lane_starts = [] {
     }
     return s;
 }();
-
-bool has_avx2()
-{
-#if defined(_MSC_VER) && !defined(__clang__)
-    // AVX2 needs the processor's word (leaf 7) and the system's: the OS must
-    // save the 256-bit registers (XCR0 bits 1 and 2), which it declares
-    // through OSXSAVE and _xgetbv.
-    int r[4];
-    __cpuid(r, 0);
-    if (r[0] < 7)
-        return false;
-    __cpuid(r, 1);
-    const bool osxsave = ((r[2] >> 27) & 1) != 0;
-    const bool avx = ((r[2] >> 28) & 1) != 0;
-    if (!osxsave || !avx || (_xgetbv(0) & 6) != 6)
-        return false;
-    __cpuidex(r, 7, 0);
-    return ((r[1] >> 5) & 1) != 0;
-#else
-    // The compiler's check asks the system's word too.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-#endif
-}
 
 // A constant the compiler may not take apart: GCC turns some multiplies by
 // a constant into runs of shifts and adds, and rebuilds splatted constants
@@ -364,6 +337,8 @@ PG_AVX2 inline turn next_turn(const constants &kc, streams &s)
     return {value_of(kc, ab, three), three};
 }
 
+} // namespace
+
 // The whole turns by the lanes, the rest by the portable path.  Each turn's
 // values are made before the text of the turn before it is, so that the
 // multiplies of one overlap the other's.
@@ -408,35 +383,28 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t st
     return p;
 }
 
-#endif
-
-const path portable = {"portable", put_values};
-
-} // namespace
-
-std::span<const path> paths()
+bool has_avx2()
 {
-#ifdef PG_LANES
-    static const path all[] = {portable, {"avx2", put_avx2}};
-    static const std::size_t n = has_avx2() ? 2 : 1;
-    return {all, n};
+#if defined(_MSC_VER) && !defined(__clang__)
+    // AVX2 needs the processor's word (leaf 7) and the system's: the OS must
+    // save the 256-bit registers (XCR0 bits 1 and 2), which it declares
+    // through OSXSAVE and _xgetbv.
+    int r[4];
+    __cpuid(r, 0);
+    if (r[0] < 7)
+        return false;
+    __cpuid(r, 1);
+    const bool osxsave = ((r[2] >> 27) & 1) != 0;
+    const bool avx = ((r[2] >> 28) & 1) != 0;
+    if (!osxsave || !avx || (_xgetbv(0) & 6) != 6)
+        return false;
+    __cpuidex(r, 7, 0);
+    return ((r[1] >> 5) & 1) != 0;
 #else
-    static const path all[] = {portable};
-    return all;
+    // The compiler's check asks the system's word too.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
 #endif
 }
 
-bool write_values(out &o, std::int64_t m, rng &r, tally &t)
-{
-    static const put_fn put = paths().back().put;
-    for (std::int64_t j = 0; j < m;) {
-        std::size_t have;
-        char *p = room(o, values_room(1), have);
-        if (!p)
-            return false;
-        const std::int64_t stop = j + std::min(m - j, values_fit(have));
-        wrote(o, put(p, p + have, j, stop, r, t));
-        j = stop;
-    }
-    return true;
-}
+#endif
