@@ -4,7 +4,7 @@
 #pragma once
 
 #include "answer.h"
-#include "fmt.h"
+#include "digits.h"
 #include "gen.h"
 #include "rng.h"
 
