@@ -38,14 +38,14 @@ constexpr int lanes = 8;
 // Lane tallies are flushed into the 64-bit ones after this many turns: a
 // lane counts at most one a turn, far below 2^32 however long the case, and
 // the tests' lengths cross a flush.
-constexpr std::int64_t block = 256;
+constexpr std::int64_t flush_turns = 256;
 
 // A turn's draws: three for each lane.
 constexpr std::uint64_t turn_draws = 3 * std::uint64_t{lanes};
 static_assert(turn_draws == 24);
 
 // The position each lane takes within a turn.  In this order the unpacks
-// of the text (put_eight) give the values 0 to 3 in one register and 4 to 7
+// of the text (put_turn) give the values 0 to 3 in one register and 4 to 7
 // in the other, each in text order, without a move across the register's
 // halves; every lane keeps the parity of its index.
 constexpr std::array<int, lanes> lane_position = {0, 1, 4, 5, 2, 3, 6, 7};
@@ -102,12 +102,13 @@ PG_AVX2 inline __m256i splat2(int hi, int lo)
 struct constants {
     __m256i mul, add;                // the stream's 24 steps
     __m256i draw;                    // a draw's 15 bits in each half
-    __m256i inv3, third;             // c mod 3 = 0
-    __m256i near, one, odd;          // the parity step
+    __m256i inv3, threefold_max;     // c mod 3 = 0
+    __m256i one_or_two, one, odd;    // the parity step
     __m256i div10000, wrap;          // the value's halves
-    __m256i rare;                    // the values put_rare writes
+    __m256i hi_bound;                // the his that put_turn_portable takes
     __m256i ten, hundred, thousand;  // hi >= 10, 100, 1000
-    __m256i three, six;              // the shift and the slot's length
+    __m256i most_zeros;              // a one-digit hi's leading zeros, 3
+    __m256i least_length;            // and its slot's length, 6
     __m256i div100, times100, div10; // four-digit groups into two, two into bytes
     __m256i tens_out, digit, spaces; // bytes and text
 };
@@ -193,12 +194,13 @@ PG_AVX2 inline __m256i pair_of(const constants &kc, const streams &s)
 PG_AVX2 inline __m256i threefold_of(const constants &kc, __m256i sc)
 {
     const __m256i x = _mm256_mullo_epi16(sc, kc.inv3);
-    return _mm256_cmpeq_epi32(_mm256_min_epu32(x, kc.third), x);
+    return _mm256_cmpeq_epi32(_mm256_min_epu32(x, kc.threefold_max), x);
 }
 
 // The value (a * 10^4 + b) mod 10^8 + 2, less 1 at the position's parity,
 // plus 1 where c mod 3 = 0, as hi << 16 | lo: its upper and lower four
-// digits, what the text needs.  ab is a << 16 | b, three the mask of c.
+// digits, what the text needs.  ab is a << 16 | b, bumped the mask of the
+// lanes whose c mod 3 = 0.
 //
 // The changes go to b first, so that the division carries them into hi:
 // b + 1 + odd, then bit 0 set and, where the position is odd, taken off
@@ -209,11 +211,11 @@ PG_AVX2 inline __m256i threefold_of(const constants &kc, __m256i sc)
 // quotients times 2^16 - 10^4 takes 10^4 from each half for its quotient and
 // carries b's into the upper half: hi = a mod 10^4 + b / 10^4, left
 // unreduced.  A hi of 10^4 or more is a raw value of 10^8 or more, or a
-// value of nine digits; put_rare writes them, and the hi of 0 too.
-PG_AVX2 inline __m256i value_of(const constants &kc, __m256i ab, __m256i three)
+// value of nine digits; put_turn_portable writes them, and the hi of 0 too.
+PG_AVX2 inline __m256i value_of(const constants &kc, __m256i ab, __m256i bumped)
 {
-    __m256i x = _mm256_xor_si256(_mm256_or_si256(_mm256_add_epi32(ab, kc.near), kc.one), kc.odd);
-    x = _mm256_sub_epi32(x, three);
+    __m256i x = _mm256_xor_si256(_mm256_or_si256(_mm256_add_epi32(ab, kc.one_or_two), kc.one), kc.odd);
+    x = _mm256_sub_epi32(x, bumped);
     const __m256i q = quotients<by10000>(x, kc.div10000);
     return _mm256_add_epi32(x, _mm256_mullo_epi32(q, kc.wrap));
 }
@@ -222,16 +224,16 @@ PG_AVX2 inline __m256i value_of(const constants &kc, __m256i ab, __m256i three)
 // in 16 bits takes 1 ... 9999 to the least signed numbers, up to -22770, and
 // 0 and 10^4 ... above it; the lower halves become, as signed numbers, at
 // most 0x7fff, which the compare never passes.
-PG_AVX2 inline bool any_rare(const constants &kc, __m256i v)
+PG_AVX2 inline bool needs_portable(const constants &kc, __m256i v)
 {
     const __m256i w = _mm256_add_epi16(v, kc.draw);
-    return _mm256_movemask_epi8(_mm256_cmpgt_epi16(w, kc.rare)) != 0;
+    return _mm256_movemask_epi8(_mm256_cmpgt_epi16(w, kc.hi_bound)) != 0;
 }
 
 // The eight values of a turn whose hi is outside 1 ... 9999, written by the
 // portable path from the stream's state before the turn; j is the turn's
 // first position.  The lanes count their bumps themselves.
-inline char *put_rare(char *p, std::int64_t j, std::uint32_t state)
+inline char *put_turn_portable(char *p, std::int64_t j, std::uint32_t state)
 {
     rng r{state};
     tally dropped;
@@ -241,7 +243,7 @@ inline char *put_rare(char *p, std::int64_t j, std::uint32_t state)
 // The digits of hi but one, as a negative count: -1 for each of hi >= 10,
 // hi >= 100 and hi >= 1000.  hi is 1 ... 9999, so its eight digits have 3
 // less leading zeros than that; lo being below 2^16 decides no compare.
-PG_AVX2 inline __m256i less_digits(const constants &kc, __m256i v)
+PG_AVX2 inline __m256i minus_extra_digits(const constants &kc, __m256i v)
 {
     const __m256i z1 = _mm256_cmpgt_epi32(v, kc.ten);
     const __m256i z2 = _mm256_cmpgt_epi32(v, kc.hundred);
@@ -285,15 +287,15 @@ PG_AVX2 inline std::uint32_t store(char *p, std::uint32_t at, __m128i slot, std:
 // space; returns its end.  The unpacks of the quotients and remainders by
 // 100 give each value's groups lo first, and the values of lanes 0 1 | 4 5,
 // positions 0 1 | 2 3, in the one and the rest in the other.  A slot's
-// length is 9 less the leading zeros, 6 less less_digits.
-PG_AVX2 inline char *put_eight(const constants &kc, char *p, __m256i v)
+// length is 9 less the leading zeros, 6 less minus_extra_digits.
+PG_AVX2 inline char *put_turn(const constants &kc, char *p, __m256i v)
 {
     const __m256i q = quotients<by100>(v, kc.div100);
     const __m256i rest = _mm256_sub_epi16(v, _mm256_mullo_epi16(q, kc.times100));
-    const __m256i less = less_digits(kc, v);
-    const __m256i shift = _mm256_slli_epi32(_mm256_add_epi32(less, kc.three), 3);
+    const __m256i minus_extra = minus_extra_digits(kc, v);
+    const __m256i shift = _mm256_slli_epi32(_mm256_add_epi32(minus_extra, kc.most_zeros), 3);
     alignas(32) std::uint32_t skip[lanes];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(skip), _mm256_sub_epi32(less, kc.six));
+    _mm256_store_si256(reinterpret_cast<__m256i *>(skip), _mm256_sub_epi32(minus_extra, kc.least_length));
     const __m256i zero = _mm256_setzero_si256();
     __m256i first[2];
     __m256i second[2];
@@ -311,11 +313,11 @@ PG_AVX2 inline char *put_eight(const constants &kc, char *p, __m256i v)
     return p + at;
 }
 
-// Adds a block of n turns to the tallies.  After the parity step every
+// Adds n turns, at most flush_turns, to the tallies.  After the parity step every
 // value's parity is the other one than its position's, and only the + 1 of
 // c mod 3 = 0 makes them match: a lane's misplaced values are its turns less
 // its bumps, which is what it counts.
-PG_AVX2 inline void add_block(tally &t, std::int64_t j, std::int64_t n, __m256i bumps)
+PG_AVX2 inline void flush_tallies(tally &t, std::int64_t j, std::int64_t n, __m256i bumps)
 {
     alignas(32) std::uint32_t m[lanes];
     _mm256_store_si256(reinterpret_cast<__m256i *>(m), bumps);
@@ -326,15 +328,15 @@ PG_AVX2 inline void add_block(tally &t, std::int64_t j, std::int64_t n, __m256i 
 // A turn's values and its mask of c mod 3 = 0, from the streams, which move
 // on to the next turn.
 struct turn {
-    __m256i v, three;
+    __m256i v, bumped;
 };
 
 PG_AVX2 inline turn next_turn(const constants &kc, streams &s)
 {
     const __m256i ab = pair_of(kc, s);
-    const __m256i three = threefold_of(kc, s.c);
+    const __m256i bumped = threefold_of(kc, s.c);
     advance(kc, s);
-    return {value_of(kc, ab, three), three};
+    return {value_of(kc, ab, bumped), bumped};
 }
 
 } // namespace
@@ -342,42 +344,43 @@ PG_AVX2 inline turn next_turn(const constants &kc, streams &s)
 // The whole turns by the lanes, the rest by the portable path.  Each turn's
 // values are made before the text of the turn before it is, so that the
 // multiplies of one overlap the other's.
-PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t stop, rng &r, tally &t)
+PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t until, rng &r, tally &t)
 {
-    assert(j <= stop && values_room(stop - j) <= end - p);
-    const std::int64_t turns = (stop - j) / lanes;
+    assert(j <= until && values_room(until - j) <= end - p);
+    const std::int64_t turns = (until - j) / lanes;
     if (turns == 0)
-        return put_values(p, end, j, stop, r, t);
+        return put_values(p, end, j, until, r, t);
 
     const constants kc = make_constants(j);
     streams s = first_streams(r.state);
     turn now = next_turn(kc, s);
     tally u = t;
     for (std::int64_t done = 0; done < turns;) {
-        const std::int64_t last = done + std::min(turns - done, block);
+        const std::int64_t last = done + std::min(turns - done, flush_turns);
         __m256i bumps = _mm256_setzero_si256();
         // The rare turns leave the inner loop, which then makes no call
         // and keeps everything in registers.
         for (std::int64_t k = done; k < last;) {
-            for (; k < last && !any_rare(kc, now.v); ++k) {
+            for (; k < last && !needs_portable(kc, now.v); ++k) {
                 const turn ahead = next_turn(kc, s);
-                bumps = _mm256_sub_epi32(bumps, now.three);
-                p = put_eight(kc, p, now.v);
+                bumps = _mm256_sub_epi32(bumps, now.bumped);
+                p = put_turn(kc, p, now.v);
                 now = ahead;
             }
             if (k < last) [[unlikely]] {
                 const turn ahead = next_turn(kc, s);
-                bumps = _mm256_sub_epi32(bumps, now.three);
-                p = put_rare(p, j + k * lanes, apply(leap_of(turn_draws * static_cast<std::uint64_t>(k)), r.state));
+                bumps = _mm256_sub_epi32(bumps, now.bumped);
+                p = put_turn_portable(p, j + k * lanes,
+                                      apply(leap_of(turn_draws * static_cast<std::uint64_t>(k)), r.state));
                 now = ahead;
                 ++k;
             }
         }
-        add_block(u, j, last - done, bumps);
+        flush_tallies(u, j, last - done, bumps);
         done = last;
     }
     rng rest{apply(leap_of(turn_draws * static_cast<std::uint64_t>(turns)), r.state)};
-    p = put_values(p, end, j + turns * lanes, stop, rest, u);
+    p = put_values(p, end, j + turns * lanes, until, rest, u);
     r = rest;
     t = u;
     return p;

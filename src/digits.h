@@ -45,15 +45,15 @@ inline std::array<std::array<char, 4>, 10000> make_quads()
 // (76.5 against 88.3 on 32-bit x86).  Eight bytes an entry, the length
 // beside the text, so that one lookup brings both; 80 KB, in the second
 // cache level with the table above.
-struct head {
+struct unpadded_group {
     std::array<char, 4> text;
     std::uint8_t len;
     std::array<char, 3> unused;
 };
 
-inline std::array<head, 10000> make_heads(const std::array<std::array<char, 4>, 10000> &quads)
+inline std::array<unpadded_group, 10000> make_unpadded(const std::array<std::array<char, 4>, 10000> &quads)
 {
-    std::array<head, 10000> t{};
+    std::array<unpadded_group, 10000> t{};
     for (std::size_t v = 0; v < t.size(); ++v) {
         std::size_t len = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : 4;
         for (std::size_t i = 0; i < len; ++i)
@@ -68,7 +68,7 @@ inline std::array<head, 10000> make_heads(const std::array<std::array<char, 4>, 
 // memory: 40.8 instructions a value against 39.8).
 struct tables {
     std::array<std::array<char, 4>, 10000> quads = make_quads();
-    std::array<head, 10000> heads = make_heads(quads);
+    std::array<unpadded_group, 10000> unpadded = make_unpadded(quads);
 };
 
 inline const tables digits{};
@@ -76,7 +76,7 @@ inline const tables digits{};
 // The eight digits of hi * 10^4 + lo, for hi and lo below 10^4, leading
 // zeros included, as one word whose bytes in memory order are the text,
 // whatever the byte order.
-inline std::uint64_t eight(std::uint32_t hi, std::uint32_t lo)
+inline std::uint64_t eight_digits(std::uint32_t hi, std::uint32_t lo)
 {
     std::uint32_t h;
     std::uint32_t l;
@@ -97,7 +97,7 @@ inline std::uint64_t eight(std::uint32_t hi, std::uint32_t lo)
 inline char *put_halves(char *p, std::uint32_t hi, std::uint32_t lo)
 {
     assert(hi - 100 < 9900 && lo < 10000);
-    const head &h = digits.heads[hi];
+    const unpadded_group &h = digits.unpadded[hi];
     std::uint32_t text;
     std::uint32_t tail;
     std::memcpy(&text, h.text.data(), 4);
@@ -119,7 +119,7 @@ inline char *put_dec(char *p, std::uint32_t v)
     if (v >= 100000000) {
         *p++ = static_cast<char>('0' + v / 100000000);
         v %= 100000000;
-        std::uint64_t w = eight(v / 10000, v % 10000);
+        std::uint64_t w = eight_digits(v / 10000, v % 10000);
         std::memcpy(p, &w, 8);
         return p + 8;
     }

@@ -17,7 +17,7 @@ const int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Removes the unfinished case, then lets the signal end the program as it
 // would have without us, so the shell sees the usual status.
-extern "C" void stop(int sig)
+extern "C" void on_signal(int sig)
 {
     int saved = errno;
     remove_case();
@@ -46,7 +46,7 @@ void install_handlers()
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
     struct sigaction sa {};
-    sa.sa_handler = stop;
+    sa.sa_handler = on_signal;
     // One handler at a time, whichever signals come.
     sigemptyset(&sa.sa_mask);
     for (int sig : stop_signals)
@@ -68,11 +68,11 @@ std::FILE *create(const char *name, step s)
 {
     const bool first = s == step::begins_case;
     if (first)
-        begun = 1;
+        unfinished = 1;
     std::FILE *f = std::fopen(name, "wb");
     if (!f && first) {
         int err = errno;
-        begun = 0; // never begun: an earlier run's files stay as they were
+        unfinished = 0; // never begun: an earlier run's files stay as they were
         errno = err;
     }
     return f;
@@ -86,11 +86,11 @@ int close_file(std::FILE *f, step s)
 {
     const bool last = s == step::finishes_case;
     if (last)
-        begun = 0;
+        unfinished = 0;
     int rc = std::fclose(f);
     if (rc != 0 && last) {
         int err = errno;
-        begun = 1;
+        unfinished = 1;
         errno = err;
     }
     return rc;

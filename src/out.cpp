@@ -16,9 +16,9 @@ namespace {
 
 // Keeps what failed and the system's reason.  The C library need not set
 // errno when a stream fails; then there is no reason to give.
-bool failed(out &o, const char *what)
+bool note_failure(out &o, const char *what)
 {
-    o.failed = what;
+    o.failed_to = what;
     o.err = errno;
     return false;
 }
@@ -29,12 +29,12 @@ bool open_out(out &o, const char *name, step s)
 {
     o.name = name;
     o.n = 0;
-    o.failed = nullptr;
+    o.failed_to = nullptr;
     o.err = 0;
     errno = 0;
     o.f = create(name, s);
     if (!o.f)
-        return failed(o, "create");
+        return note_failure(o, "create");
     // Our buffer is the only one; the stream's own would copy every byte twice.
     std::setvbuf(o.f, nullptr, _IONBF, 0);
     return true;
@@ -44,7 +44,7 @@ bool flush_out(out &o)
 {
     errno = 0;
     if (o.n != 0 && std::fwrite(o.buf, 1, o.n, o.f) != o.n)
-        return failed(o, "write");
+        return note_failure(o, "write");
     o.n = 0;
     return true;
 }
@@ -59,7 +59,7 @@ bool close_out(out &o, step s)
     int rc = close_file(o.f, s);
     o.f = nullptr;
     if (rc != 0)
-        return failed(o, "close");
+        return note_failure(o, "close");
     return true;
 }
 

@@ -9,7 +9,7 @@
 #ifdef PARITYGEN_AVX2
 // avx2.cpp
 bool has_avx2();
-char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t stop, rng &r, tally &t);
+char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t until, rng &r, tally &t);
 #endif
 
 namespace {
@@ -60,9 +60,9 @@ bool write_values(out &o, std::int64_t m, rng &r, tally &t)
         char *p = room(o, values_room(1), have);
         if (!p)
             return false;
-        const std::int64_t stop = j + std::min(m - j, values_fit(have));
-        wrote(o, put(p, p + have, j, stop, r, t));
-        j = stop;
+        const std::int64_t until = j + std::min(m - j, values_fit(have));
+        wrote(o, put(p, p + have, j, until, r, t));
+        j = until;
     }
     return true;
 }

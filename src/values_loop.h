@@ -19,7 +19,7 @@
 #endif
 
 // A put_values: the same contract and the same results.
-using put_fn = char *(*)(char *p, const char *end, std::int64_t j, std::int64_t stop, rng &r, tally &t);
+using put_fn = char *(*)(char *p, const char *end, std::int64_t j, std::int64_t until, rng &r, tally &t);
 
 struct path {
     const char *name;

@@ -6,8 +6,8 @@
 // nine-digit values, a low four-digit half carried into the upper one, an
 // upper half of 0 or, before its reduction, of 10^4 and more (hi-*), and
 // lengths up to and across a flush of the lane tallies.
-#include "values_loop.h"
 #include "values.h"
+#include "values_loop.h"
 
 #include <cstdint>
 #include <cstdio>
