@@ -3,12 +3,20 @@
 #include "guard.h"
 
 #include "guard_platform.h"
+#include "platform.h"
 
 #include <cerrno>
 #include <csignal>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
+
+// A case can pass 2 GiB.  With a 32-bit off_t the C library opens the files
+// without large-file support and a write there fails, "File too large"; the
+// build asks for a 64-bit one (_FILE_OFFSET_BITS=64), and a build without it
+// stops here.
+static_assert(sizeof(off_t) == 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
 
 namespace {
 
@@ -104,3 +112,6 @@ left_over drop_case()
 // A read that a signal cut short is tried again by the reader, and a signal
 // that ends the run ends it in its handler: nothing to wait for.
 void input_ended() {}
+
+// A file, pipe or terminal gives its bytes as they are.
+void stdin_as_bytes() {}

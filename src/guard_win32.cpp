@@ -5,9 +5,11 @@
 #include "guard.h"
 
 #include "guard_platform.h"
+#include "platform.h"
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <io.h>
@@ -149,4 +151,17 @@ void input_ended()
         Sleep(10);
     while (stopping)
         Sleep(INFINITE);
+}
+
+// Text mode would end a file at its first 0x1A byte and drop its CRs.
+// GetConsoleMode tells a console; _isatty would take NUL for one too.
+void stdin_as_bytes()
+{
+    int fd = _fileno(stdin);
+    DWORD mode = 0;
+    if (fd >= 0) {
+        auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+        if (h != INVALID_HANDLE_VALUE && !GetConsoleMode(h, &mode))
+            _setmode(fd, _O_BINARY);
+    }
 }

@@ -2,16 +2,6 @@
 
 #include <cerrno>
 
-#ifndef _WIN32
-#include <sys/types.h>
-
-// A case can pass 2 GiB.  With a 32-bit off_t the C library opens the files
-// without large-file support and a write there fails, "File too large"; the
-// build asks for a 64-bit one (_FILE_OFFSET_BITS=64), and a build without it
-// stops here.
-static_assert(sizeof(off_t) == 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
-#endif
-
 namespace {
 
 // Keeps what failed and the system's reason.  The C library need not set
