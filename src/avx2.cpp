@@ -26,13 +26,9 @@
 
 namespace {
 
-// Eight positions a turn, one in each 32-bit lane of a 256-bit register:
-// 1.33 against 1.98 ns a value for a buffer of the kernel before this one
-// (13.6 against 14.5 instructions a value for the whole program, callgrind),
-// from turns that overlap: the values of the next turn are made while the
-// text of this one is, both in chains of a few multiplies.  The 32-bit x86
-// builds take the lanes too: 83.6 against 357.6 ms for 10^7 values with the
-// portable path alone there (i686, medians of 11, tmpfs).
+// Eight positions a turn, one in each 32-bit lane of a 256-bit register.
+// Turns overlap: the values of the next turn are made while the text of
+// this one is, both in chains of a few multiplies.
 constexpr int lanes = 8;
 
 // Lane tallies are flushed into the 64-bit ones after this many turns: a

@@ -144,9 +144,7 @@ inline char *put_values(char *p, const char *end, std::int64_t j, std::int64_t u
         // and those where (a mod 10^4) * 10^4 + b passes 10^8 (1 in 10^4),
         // from which the carry took 10^8 too little.
         // The space is written in each branch rather than once after them:
-        // where the branches met, g++ kept p in memory for the rare one, a
-        // store and a load more a value (39.8 instructions a value against
-        // 39.3).
+        // where the branches met, g++ kept p in memory for the rare one.
         std::uint32_t hi = static_cast<std::uint32_t>(w >> 32);
         if (hi - 100 < 9900) [[likely]] {
             p = put_halves(p, hi, static_cast<std::uint32_t>(w));
