@@ -45,6 +45,12 @@ static_assert(turn_draws == 24);
 // in the other, each in text order, without a move across the register's
 // halves; every lane keeps the parity of its index.
 constexpr std::array<int, lanes> lane_position = {0, 1, 4, 5, 2, 3, 6, 7};
+static_assert([] {
+    for (int k = 0; k < lanes; ++k)
+        if (lane_position[static_cast<std::size_t>(lane_position[static_cast<std::size_t>(k)])] != k)
+            return false;
+    return true;
+}());
 
 // The stream's steps from the state before a turn to each lane's draws:
 // the lane at position i takes draws 3i + 1, 3i + 2 and 3i + 3 of the
@@ -117,28 +123,28 @@ PG_AVX2 inline constants make_constants(std::int64_t j)
     const int o0 = j % 2 == 0 ? 0 : 1;
     const int o1 = 1 - o0;
     return {
-        splat(by24.mul),
-        splat(by24.add),
-        splat2(0x7fff, 0x7fff),
-        splat2(static_cast<int>(inverse3_twice), 0),
-        splat2(0xffff / 3, 0xffff),
-        opaque(_mm256_set_epi32(1 + o1, 1 + o0, 1 + o1, 1 + o0, 1 + o1, 1 + o0, 1 + o1, 1 + o0)),
-        splat(1),
-        opaque(_mm256_set_epi32(o1, o0, o1, o0, o1, o0, o1, o0)),
-        splat2(static_cast<int>(by10000.mul), static_cast<int>(by10000.mul)),
-        splat(0x10000 - 10000),
-        splat2(-22770, 0x7fff),
-        splat2(9, 0xffff),
-        splat2(99, 0xffff),
-        splat2(999, 0xffff),
-        splat(3),
-        splat(6),
-        splat2(static_cast<int>(by100.mul), static_cast<int>(by100.mul)),
-        splat2(100, 100),
-        splat2(static_cast<int>(by10.mul), static_cast<int>(by10.mul)),
-        splat2(-2559, -2559),
-        splat8(0x10),
-        splat8(' '),
+        .mul = splat(by24.mul),
+        .add = splat(by24.add),
+        .draw = splat2(0x7fff, 0x7fff),
+        .inv3 = splat2(static_cast<int>(inverse3_twice), 0),
+        .threefold_max = splat2(0xffff / 3, 0xffff),
+        .one_or_two = opaque(_mm256_set_epi32(1 + o1, 1 + o0, 1 + o1, 1 + o0, 1 + o1, 1 + o0, 1 + o1, 1 + o0)),
+        .one = splat(1),
+        .odd = opaque(_mm256_set_epi32(o1, o0, o1, o0, o1, o0, o1, o0)),
+        .div10000 = splat2(static_cast<int>(by10000.mul), static_cast<int>(by10000.mul)),
+        .wrap = splat(0x10000 - 10000),
+        .hi_bound = splat2(-22770, 0x7fff),
+        .ten = splat2(9, 0xffff),
+        .hundred = splat2(99, 0xffff),
+        .thousand = splat2(999, 0xffff),
+        .most_zeros = splat(3),
+        .least_length = splat(6),
+        .div100 = splat2(static_cast<int>(by100.mul), static_cast<int>(by100.mul)),
+        .times100 = splat2(100, 100),
+        .div10 = splat2(static_cast<int>(by10.mul), static_cast<int>(by10.mul)),
+        .tens_out = splat2(-2559, -2559),
+        .digit = splat8(0x10),
+        .spaces = splat8(' '),
     };
 }
 
@@ -297,15 +303,17 @@ PG_AVX2 inline char *put_turn(const constants &kc, char *p, __m256i v)
     __m256i second[2];
     slots(kc, _mm256_unpacklo_epi16(q, rest), _mm256_unpacklo_epi32(shift, zero), first[0], second[0]);
     slots(kc, _mm256_unpackhi_epi16(q, rest), _mm256_unpackhi_epi32(shift, zero), first[1], second[1]);
+    // In text order: the i-th value's lane is lane_position[i], the order
+    // being its own inverse.
     std::uint32_t at = 0;
-    at = store(p, at, _mm256_castsi256_si128(first[0]), skip[0]);
-    at = store(p, at, _mm256_castsi256_si128(second[0]), skip[1]);
-    at = store(p, at, _mm256_extracti128_si256(first[0], 1), skip[4]);
-    at = store(p, at, _mm256_extracti128_si256(second[0], 1), skip[5]);
-    at = store(p, at, _mm256_castsi256_si128(first[1]), skip[2]);
-    at = store(p, at, _mm256_castsi256_si128(second[1]), skip[3]);
-    at = store(p, at, _mm256_extracti128_si256(first[1], 1), skip[6]);
-    at = store(p, at, _mm256_extracti128_si256(second[1], 1), skip[7]);
+    at = store(p, at, _mm256_castsi256_si128(first[0]), skip[lane_position[0]]);
+    at = store(p, at, _mm256_castsi256_si128(second[0]), skip[lane_position[1]]);
+    at = store(p, at, _mm256_extracti128_si256(first[0], 1), skip[lane_position[2]]);
+    at = store(p, at, _mm256_extracti128_si256(second[0], 1), skip[lane_position[3]]);
+    at = store(p, at, _mm256_castsi256_si128(first[1]), skip[lane_position[4]]);
+    at = store(p, at, _mm256_castsi256_si128(second[1]), skip[lane_position[5]]);
+    at = store(p, at, _mm256_extracti128_si256(first[1], 1), skip[lane_position[6]]);
+    at = store(p, at, _mm256_extracti128_si256(second[1], 1), skip[lane_position[7]]);
     return p + at;
 }
 

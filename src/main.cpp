@@ -131,9 +131,10 @@ int main()
         if (len.kind != got::num)
             return abandon(o, "case " + std::to_string(i) + ": expected an array length, found " + found(len));
         std::int64_t m = len.v;
+        if (!write_num(o, m) || !write_str(o, "\r\n", 2))
+            return abandon(o, io_error(o));
         tally tallies;
-        if (!write_num(o, m) || !write_str(o, "\r\n", 2) || !write_values(o, m, r, tallies) ||
-            !close_out(o, step::none))
+        if (!write_values(o, m, r, tallies) || !close_out(o, step::none))
             return abandon(o, io_error(o));
 
         // The case is finished as its answer file is closed, before the next
