@@ -160,7 +160,8 @@ void stdin_as_bytes()
     int fd = _fileno(stdin);
     DWORD mode = 0;
     if (fd >= 0) {
-        auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+        // The C runtime gives the handle as an intptr_t.
+        auto *h = reinterpret_cast<HANDLE>(_get_osfhandle(fd)); // NOLINT(performance-no-int-to-ptr)
         if (h != INVALID_HANDLE_VALUE && !GetConsoleMode(h, &mode))
             _setmode(fd, _O_BINARY);
     }
