@@ -2,10 +2,12 @@
 # CI: the documents.  The README.txt in the Windows .zip is pkg/README-windows.txt
 # whole, the version put in and nothing else changed, and reads in a plain
 # console and Notepad: ASCII only, every line ended by CR LF, at most 80
-# columns and 150 lines.  The README's table of answers is what
-# tests/answers.sh prints.
+# columns and 150 lines.  The README of the Linux packages is
+# pkg/README-linux.txt with the version, at most 80 columns and 150 lines,
+# and holds none of the developers' words.  The man page fits 80 columns.
+# The README's table of answers is what tests/answers.sh prints.
 # Makes the Windows package and the release program if they are not made.
-# Needs unzip, and what the Windows build needs.
+# Needs unzip, man, and what the Windows build needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,6 +38,26 @@ lines=$(wc -l <"$text")
 diff <(tr -d '\r' <"$text") <(sed "s/@PROJECT_VERSION@/$version/g" pkg/README-windows.txt) ||
     fail "README.txt is not pkg/README-windows.txt with version $version"
 echo "$lines lines, ASCII, CR LF, at most 80 columns"
+
+echo "-- README in the Linux packages"
+linux=build/release/README
+diff "$linux" <(sed "s/@PROJECT_VERSION@/$version/g" pkg/README-linux.txt) ||
+    fail "$linux is not pkg/README-linux.txt with version $version"
+LC_ALL=C grep -n '[^ -~]' "$linux" && fail "README: characters outside printable ASCII (above)"
+LC_ALL=C awk 'length > 80 { print FNR ": " length " columns"; bad = 1 } END { exit bad }' "$linux" ||
+    fail "README: lines longer than 80 columns (above)"
+lines=$(wc -l <"$linux")
+[ "$lines" -le 150 ] || fail "README: $lines lines, more than 150"
+# A user of the package builds nothing: the words of the build belong in
+# README.md.
+grep -niwE 'cmake|ctest|ninja|git|clone' "$linux" && fail "README: developers' words (above)"
+grep -niF -e '--preset' -e 'bench/' "$linux" && fail "README: developers' words (above)"
+echo "$lines lines, ASCII, at most 80 columns, none of the developers' words"
+
+echo "-- the man page at 80 columns"
+wide=$(MANWIDTH=80 MAN_KEEP_FORMATTING= man -l build/release/paritygen.1 2>/dev/null | awk 'length > 80')
+[ -z "$wide" ] || fail "paritygen.1: lines longer than 80 columns at MANWIDTH=80: $wide"
+echo "every line within 80 columns"
 
 echo "-- the README's table of answers"
 diff <(awk '/^<!-- tests\/answers.sh output -->$/ { on = 1; next } on && /^<!-- end -->$/ { exit } on' README.md |

@@ -5,8 +5,8 @@
 // fixed rate, not the core's clock, so ticks are not cycles, but they
 // compare the paths on one machine, those valgrind cannot run (and so
 // cannot count the instructions of) included.
-#include "lanes.h"
 #include "values.h"
+#include "values_loop.h"
 
 #include <benchmark/benchmark.h>
 

@@ -108,6 +108,8 @@ else()
   configure_file(man/paritygen.1.in paritygen.1 @ONLY)
   configure_file(pkg/changelog.in changelog @ONLY)
   configure_file(pkg/copyright.in copyright @ONLY)
+  # The user's README; the developers' README.md stays with the sources.
+  configure_file(pkg/README-linux.txt README @ONLY)
 
   # Compressed as Debian wants them: at the highest level, with no name or
   # time in the header.
@@ -119,7 +121,7 @@ else()
   add_custom_target(docs ALL DEPENDS paritygen.1.gz changelog.gz)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/paritygen.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT docs)
-  install(FILES README.md ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
 endif()
 

@@ -1,5 +1,5 @@
 // The part of the guard that every platform shares: the case's names, the
-// flag that says it is begun, and its removal.
+// flag that says one is unfinished, and its removal.
 #include "guard.h"
 
 #include "guard_platform.h"
@@ -13,19 +13,19 @@ const char *out_name = nullptr;
 
 } // namespace
 
-volatile std::sig_atomic_t begun = 0;
+volatile std::sig_atomic_t unfinished = 0;
 
 left_over remove_case()
 {
     left_over l;
-    if (begun) {
+    if (unfinished) {
         for (const char *name : {in_name, out_name}) {
             const int err = remove_plain(name);
             if (err != 0 && l.name == nullptr)
                 l = {name, err};
         }
     }
-    begun = 0;
+    unfinished = 0;
     return l;
 }
 

@@ -7,9 +7,9 @@
 #include <csignal>
 
 // Set while a case is unfinished; read by the handler.
-extern volatile std::sig_atomic_t begun;
+extern volatile std::sig_atomic_t unfinished;
 
-// The unfinished case's plain files go, if a case is begun; anything else
+// The unfinished case's plain files go, if there is one; anything else
 // under its names stays.  Returns the first that could not be removed.
 // Safe in a signal handler.
 left_over remove_case();

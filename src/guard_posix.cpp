@@ -3,12 +3,20 @@
 #include "guard.h"
 
 #include "guard_platform.h"
+#include "platform.h"
 
 #include <cerrno>
 #include <csignal>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
+
+// A case can pass 2 GiB.  With a 32-bit off_t the C library opens the files
+// without large-file support and a write there fails, "File too large"; the
+// build asks for a 64-bit one (_FILE_OFFSET_BITS=64), and a build without it
+// stops here.
+static_assert(sizeof(off_t) == 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
 
 namespace {
 
@@ -27,7 +35,7 @@ const int stop_signals[] = {
 
 // Removes the unfinished case, then lets the signal end the program as it
 // would have without us, so the shell sees the usual status.
-extern "C" void stop(int sig)
+extern "C" void on_signal(int sig)
 {
     int saved = errno;
     remove_case();
@@ -56,7 +64,7 @@ void install_handlers()
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
     struct sigaction sa {};
-    sa.sa_handler = stop;
+    sa.sa_handler = on_signal;
     // One handler at a time, whichever signals come.
     sigemptyset(&sa.sa_mask);
     for (int sig : stop_signals)
@@ -78,11 +86,11 @@ std::FILE *create(const char *name, step s)
 {
     const bool first = s == step::begins_case;
     if (first)
-        begun = 1;
+        unfinished = 1;
     std::FILE *f = std::fopen(name, "wb");
     if (!f && first) {
         int err = errno;
-        begun = 0; // never begun: an earlier run's files stay as they were
+        unfinished = 0; // never begun: an earlier run's files stay as they were
         errno = err;
     }
     return f;
@@ -96,11 +104,11 @@ int close_file(std::FILE *f, step s)
 {
     const bool last = s == step::finishes_case;
     if (last)
-        begun = 0;
+        unfinished = 0;
     int rc = std::fclose(f);
     if (rc != 0 && last) {
         int err = errno;
-        begun = 1;
+        unfinished = 1;
         errno = err;
     }
     return rc;
@@ -114,3 +122,6 @@ left_over drop_case()
 // A read that a signal cut short is tried again by the reader, and a signal
 // that ends the run ends it in its handler: nothing to wait for.
 void input_ended() {}
+
+// A file, pipe or terminal gives its bytes as they are.
+void stdin_as_bytes() {}

@@ -5,9 +5,11 @@
 #include "guard.h"
 
 #include "guard_platform.h"
+#include "platform.h"
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <io.h>
@@ -21,7 +23,7 @@ SRWLOCK lock = SRWLOCK_INIT;
 // Set by the handler before anything else, for input_ended.
 volatile LONG stopping = 0;
 
-BOOL WINAPI stop(DWORD event)
+BOOL WINAPI on_console_event(DWORD event)
 {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
         return FALSE;
@@ -38,7 +40,7 @@ BOOL WINAPI stop(DWORD event)
 }
 
 // The C library's reason for a system error, as fopen would give it.
-int reason(DWORD e)
+int errno_of(DWORD e)
 {
     switch (e) {
     case ERROR_FILE_NOT_FOUND:
@@ -78,14 +80,14 @@ int remove_plain(const char *name)
     if (DeleteFileA(name))
         return 0;
     DWORD e = GetLastError();
-    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? 0 : reason(e);
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? 0 : errno_of(e);
 }
 
 // A Ctrl+C that the process was started to ignore never reaches a handler;
 // the system checks that before calling any.
 void install_handlers()
 {
-    SetConsoleCtrlHandler(stop, TRUE);
+    SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
 // The case begins once its input file is open, in one piece with the
@@ -98,10 +100,10 @@ std::FILE *create(const char *name, step s)
     std::FILE *f = nullptr;
     int err = 0;
     if (h == INVALID_HANDLE_VALUE) {
-        err = reason(GetLastError());
+        err = errno_of(GetLastError());
     } else {
         if (s == step::begins_case)
-            begun = 1;
+            unfinished = 1;
         int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
         if (fd == -1) {
             err = errno;
@@ -124,7 +126,7 @@ int close_file(std::FILE *f, step s)
     int rc = std::fclose(f);
     int err = errno;
     if (rc == 0 && s == step::finishes_case)
-        begun = 0;
+        unfinished = 0;
     ReleaseSRWLockExclusive(&lock);
     errno = err;
     return rc;
@@ -149,4 +151,18 @@ void input_ended()
         Sleep(10);
     while (stopping)
         Sleep(INFINITE);
+}
+
+// Text mode would end a file at its first 0x1A byte and drop its CRs.
+// GetConsoleMode tells a console; _isatty would take NUL for one too.
+void stdin_as_bytes()
+{
+    int fd = _fileno(stdin);
+    DWORD mode = 0;
+    if (fd >= 0) {
+        // The C runtime gives the handle as an intptr_t.
+        auto *h = reinterpret_cast<HANDLE>(_get_osfhandle(fd)); // NOLINT(performance-no-int-to-ptr)
+        if (h != INVALID_HANDLE_VALUE && !GetConsoleMode(h, &mode))
+            _setmode(fd, _O_BINARY);
+    }
 }

@@ -9,13 +9,13 @@
 
 #include "answer.h"
 #include "guard.h"
-#include "lanes.h"
 #include "lock.h"
 #include "out.h"
 #include "reader.h"
 #include "rng.h"
 #include "stale.h"
 #include "values.h"
+#include "values_loop.h"
 
 #include <cinttypes>
 #include <cstdint>
@@ -49,7 +49,7 @@ std::string cannot(const char *what, const char *name, int err)
 
 std::string io_error(const out &o)
 {
-    return cannot(o.failed, o.name, o.err);
+    return cannot(o.failed_to, o.name, o.err);
 }
 
 // The way out of a failure within a case: the unfinished case goes first,
@@ -151,14 +151,16 @@ int main()
         if (len.kind != got::num)
             return abandon(o, "case " + std::to_string(i) + ": expected an array length, found " + found(len));
         std::int64_t m = len.v;
-        tally tl;
-        if (!write_num(o, m) || !write_str(o, "\r\n", 2) || !write_values(o, m, r, tl) || !close_out(o, step::none))
+        if (!write_num(o, m) || !write_str(o, "\r\n", 2))
+            return abandon(o, io_error(o));
+        tally tallies;
+        if (!write_values(o, m, r, tallies) || !close_out(o, step::none))
             return abandon(o, io_error(o));
 
         // The case is finished as its answer file is closed, before the next
         // length is read, so an operator typing the lengths one at a time
         // finds every finished case whole on disk.
-        if (!open_out(o, outfile, step::none) || !write_num(o, answer(tl)) || !close_out(o, step::finishes_case))
+        if (!open_out(o, outfile, step::none) || !write_num(o, answer(tallies)) || !close_out(o, step::finishes_case))
             return abandon(o, io_error(o));
     }
     return 0;

@@ -2,23 +2,13 @@
 
 #include <cerrno>
 
-#ifndef _WIN32
-#include <sys/types.h>
-
-// A case can pass 2 GiB.  With a 32-bit off_t the C library opens the files
-// without large-file support and a write there fails, "File too large"; the
-// build asks for a 64-bit one (_FILE_OFFSET_BITS=64), and a build without it
-// stops here.
-static_assert(sizeof(off_t) == 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
-#endif
-
 namespace {
 
 // Keeps what failed and the system's reason.  The C library need not set
 // errno when a stream fails; then there is no reason to give.
-bool failed(out &o, const char *what)
+bool note_failure(out &o, const char *what)
 {
-    o.failed = what;
+    o.failed_to = what;
     o.err = errno;
     return false;
 }
@@ -29,12 +19,12 @@ bool open_out(out &o, const char *name, step s)
 {
     o.name = name;
     o.n = 0;
-    o.failed = nullptr;
+    o.failed_to = nullptr;
     o.err = 0;
     errno = 0;
     o.f = create(name, s);
     if (!o.f)
-        return failed(o, "create");
+        return note_failure(o, "create");
     // Our buffer is the only one; the stream's own would copy every byte twice.
     std::setvbuf(o.f, nullptr, _IONBF, 0);
     return true;
@@ -44,7 +34,7 @@ bool flush_out(out &o)
 {
     errno = 0;
     if (o.n != 0 && std::fwrite(o.buf, 1, o.n, o.f) != o.n)
-        return failed(o, "write");
+        return note_failure(o, "write");
     o.n = 0;
     return true;
 }
@@ -59,7 +49,7 @@ bool close_out(out &o, step s)
     int rc = close_file(o.f, s);
     o.f = nullptr;
     if (rc != 0)
-        return failed(o, "close");
+        return note_failure(o, "close");
     return true;
 }
 

@@ -14,12 +14,11 @@
 struct out {
     std::FILE *f = nullptr;
     const char *name = nullptr;
-    const char *failed = nullptr; // what failed first: "create", "write" or "close"
-    int err = 0;                  // and the system's reason, 0 if it gave none
-    std::size_t n = 0;            // bytes waiting in buf
-    // 64 KiB: one case of 10^7 values took 20 % longer with 16 KiB writes,
-    // 256 KiB and 1 MiB saved no more than the noise (4 % and 1 %), and
-    // 1 MiB took peak memory to 3.9 MiB.
+    const char *failed_to = nullptr; // what failed first: "create", "write" or "close"
+    int err = 0;                     // and the system's reason, 0 if it gave none
+    std::size_t n = 0;               // bytes waiting in buf
+    // 64 KiB: smaller writes cost time, larger ones only memory (measured
+    // by bench/run.sh; README.md, "What was tried").
     char buf[1 << 16];
 };
 

@@ -1,12 +1,8 @@
 #include "reader.h"
 
-#include <cerrno>
+#include "platform.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#endif
+#include <cerrno>
 
 namespace {
 
@@ -185,20 +181,7 @@ void start(input &in)
 
 input stdin_input()
 {
-#ifdef _WIN32
-    // Text mode would end a file at its first 0x1A byte and drop its CRs;
-    // a file or pipe reads the same bytes here as everywhere else.  The
-    // console keeps text mode, whose Ctrl+Z and Enter is how an operator
-    // ends the input.  GetConsoleMode tells a console; _isatty would take
-    // NUL for one too.
-    int fd = _fileno(stdin);
-    DWORD mode = 0;
-    if (fd >= 0) {
-        auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-        if (h != INVALID_HANDLE_VALUE && !GetConsoleMode(h, &mode))
-            _setmode(fd, _O_BINARY);
-    }
-#endif
+    stdin_as_bytes();
     input in;
     in.f = stdin;
     return in;

@@ -1,10 +1,10 @@
 // The inner loop of a case: each value drawn, tallied and written, at a cost
 // close to that of the bytes themselves.  This is the portable path, the
-// reference for the vector paths beside it (lanes.h) and their fallback.
+// reference for the vector kernels beside it (values_loop.h) and their fallback.
 #pragma once
 
 #include "answer.h"
-#include "fmt.h"
+#include "digits.h"
 #include "gen.h"
 #include "rng.h"
 
@@ -35,13 +35,13 @@ constexpr std::int64_t values_fit(std::size_t bytes)
 // states is reached from the current one directly (the recurrence composed
 // with itself), so the multiplications run side by side rather than each
 // waiting for the one before: the same draws, in a third of the time.
-struct three {
+struct position_draws {
     std::int64_t d[3];
     int k = 0;
     std::int64_t operator()() { return d[k++]; }
 };
 
-inline three draw3(rng &r)
+inline position_draws draw3(rng &r)
 {
     constexpr leap by1 = leap_of(1);
     constexpr leap by2 = leap_of(2);
@@ -67,7 +67,7 @@ constexpr leap doubled(leap l)
 // is below a third by at least 2^-17 / 3.  s times 2^64 / (3 * 2^17) rounded
 // up is that fraction in 64 bits, too large by less than 2^-33: one
 // multiplication instead of a shift and a multiplication.
-constexpr bool third(std::uint32_t s)
+constexpr bool threefold_top(std::uint32_t s)
 {
     return std::uint64_t{s} * 0x2aaaaaaaaaab <= 0x5555555555555555;
 }
@@ -99,20 +99,20 @@ inline char *put_plain(char *p, int parity, std::uint32_t s)
     return put_dec(p, static_cast<std::uint32_t>(next_value(parity, draw3(r))));
 }
 
-// Writes the values of positions j ... stop - 1 at p, each followed by a
+// Writes the values of positions j ... until - 1 at p, each followed by a
 // space, tallying them in t, and returns the end of the text; p ... end must
-// hold values_room(stop - j) bytes.  A value is made as the two halves of
+// hold values_room(until - j) bytes.  A value is made as the two halves of
 // its digits: a * 10^4 + b is a in the high half and b in the low one, the
 // changes of parity and the bump are made on the low half, and one carry
 // gives both halves below 10^4 and the remainder mod 10^8.
-inline char *put_values(char *p, const char *end, std::int64_t j, std::int64_t stop, rng &r, tally &t)
+inline char *put_values(char *p, const char *end, std::int64_t j, std::int64_t until, rng &r, tally &t)
 {
-    assert(j <= stop && values_room(stop - j) <= end - p);
+    assert(j <= until && values_room(until - j) <= end - p);
     (void)end;
     constexpr leap by1 = doubled(leap_of(1));
     constexpr leap by2 = doubled(leap_of(2));
     constexpr leap by3 = doubled(leap_of(3));
-    const std::int64_t n = stop - j;
+    const std::int64_t n = until - j;
     std::uint32_t s = r.state * 2;
     // The tallies are copied into locals meanwhile: the text written through
     // p could alias them, and the compiler would keep them in memory.
@@ -135,7 +135,7 @@ inline char *put_values(char *p, const char *end, std::int64_t j, std::int64_t s
         // A position is misplaced exactly when it is not bumped: its value's
         // parity was made to differ from the position's, and only a bump
         // makes them match.
-        bool bump = third(s);
+        bool bump = threefold_top(s);
         w += bump;
         u.miss[misplaced(parity)] += !bump;
         w = carry(w);
@@ -144,9 +144,7 @@ inline char *put_values(char *p, const char *end, std::int64_t j, std::int64_t s
         // and those where (a mod 10^4) * 10^4 + b passes 10^8 (1 in 10^4),
         // from which the carry took 10^8 too little.
         // The space is written in each branch rather than once after them:
-        // where the branches met, g++ kept p in memory for the rare one, a
-        // store and a load more a value (39.8 instructions a value against
-        // 39.3).
+        // where the branches met, g++ kept p in memory for the rare one.
         std::uint32_t hi = static_cast<std::uint32_t>(w >> 32);
         if (hi - 100 < 9900) [[likely]] {
             p = put_halves(p, hi, static_cast<std::uint32_t>(w));
@@ -158,15 +156,15 @@ inline char *put_values(char *p, const char *end, std::int64_t j, std::int64_t s
     };
     // Two positions a turn, an even one and the odd one after it, so that
     // the parity of each is a constant and the parity tests fold away.
-    if (j < stop && j % 2 != 0) {
+    if (j < until && j % 2 != 0) {
         one(1);
         ++j;
     }
-    for (std::int64_t k = (stop - j) / 2; k > 0; --k) {
+    for (std::int64_t k = (until - j) / 2; k > 0; --k) {
         one(0);
         one(1);
     }
-    if ((stop - j) % 2 != 0)
+    if ((until - j) % 2 != 0)
         one(0);
     // The doubled state has lost the state's top bit: the state itself is
     // the one three steps a position on, in a few squarings.

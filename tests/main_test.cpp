@@ -426,7 +426,7 @@ TEST_F(Run, LengthsTypedOneAtATime)
     spit(work / ".11.out", "stale");
     auto wait_for = [this](const char *name) {
         for (int k = 0; k < 2000 && !fs::exists(work / name); ++k)
-            std::system("sleep 0.01");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return fs::exists(work / name);
     };
     std::string cmd = command() + " > " + q(io / "stdout") + " 2> " + q(io / "stderr");

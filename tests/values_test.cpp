@@ -14,21 +14,21 @@ TEST(Values, ThreeAtOnceAreTheNextThree)
 {
     rng one, three_;
     for (int k = 0; k < 100000; ++k) {
-        three d = draw3(three_);
+        position_draws d = draw3(three_);
         for (std::int64_t want : {draw(one), draw(one), draw(one)})
             ASSERT_EQ(d(), want) << "position " << k;
         ASSERT_EQ(three_.state, one.state);
     }
 }
 
-// A doubled state's top 15 bits are the draw, and third() finds its
+// A doubled state's top 15 bits are the draw, and threefold_top() finds its
 // multiples of 3: every draw, with the low bits that leave the least margin
 // (none, and all) and some between.
 TEST(Values, ThirdFindsTheMultiplesOfThree)
 {
     for (std::uint32_t c = 0; c <= 0x7fff; ++c)
         for (std::uint32_t low : {0x00000u, 0x00002u, 0x0aaaau, 0x1fffeu, 0x1ffffu})
-            ASSERT_EQ(third(c << 17 | low), c % 3 == 0) << c << " " << low;
+            ASSERT_EQ(threefold_top(c << 17 | low), c % 3 == 0) << c << " " << low;
 }
 
 // The carry across the halves: the high half loses its ten-thousands and
@@ -69,11 +69,11 @@ TEST(Values, BatchesWriteWhatOneAtATimeWrites)
         std::vector<char> buf;
         const std::int64_t sizes[] = {1, 2, 7, 1000, 0, 6553, 31};
         for (std::int64_t j = start, k = 0; j < start + len; ++k) {
-            std::int64_t stop = std::min(start + len, j + sizes[static_cast<std::size_t>(k) % std::size(sizes)]);
-            buf.assign(static_cast<std::size_t>(values_room(stop - j)), '\0');
-            char *end = put_values(buf.data(), buf.data() + buf.size(), j, stop, r2, t2);
+            std::int64_t until = std::min(start + len, j + sizes[static_cast<std::size_t>(k) % std::size(sizes)]);
+            buf.assign(static_cast<std::size_t>(values_room(until - j)), '\0');
+            char *end = put_values(buf.data(), buf.data() + buf.size(), j, until, r2, t2);
             got.append(buf.data(), end);
-            j = stop;
+            j = until;
         }
         EXPECT_EQ(got, want) << "from " << start;
         if (start != 0) {

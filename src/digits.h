@@ -12,16 +12,8 @@
 #include <cstring>
 
 // "0000", "0001", ... "9999": two lookups give the eight digits that nearly
-// every value has.  A table of two-digit groups takes four, and the portable
-// path 75.5 instructions a value instead of 57.7 (callgrind, 10^6 values);
-// this one, 40 KB, stays in the first two cache levels.  The digits split
-// out of one 64-bit word instead, by 10^4, 100 and 10 for every part at once
-// (SIMD within a register, the leading zeros counted with countl_zero),
-// took the portable path 52.2 instructions a value against 45.8, 117 against
-// 88 on 32-bit x86, and a buffer of values 66 us against 43 (value_bench,
-// AMD EPYC of 2021): each split is two multiplications one after the other,
-// and the chain from the draws to the text grows too long for the processor
-// to overlap enough values.
+// every value has; 40 KB, in the first two cache levels (README.md,
+// "What was tried", has what it was measured against).
 // Filled once at start rather than by the compiler: a constant evaluation of
 // 10,000 turns passes the step limit some compilers keep (100,000 by
 // default in Visual C++), and a lookup costs the same either way.
@@ -39,21 +31,18 @@ inline std::array<std::array<char, 4>, 10000> make_quads()
 
 // The digits of every v below 10^4 without its leading zeros, and how many
 // there are: the high group of a value, whose low group's four digits then
-// go straight after it.  Eight digits built as one word from the table
-// above, shifted by a byte to drop a leading zero, and the length worked
-// out from it took the portable path 45.8 instructions a value; this, 39.3
-// (76.5 against 88.3 on 32-bit x86).  Eight bytes an entry, the length
-// beside the text, so that one lookup brings both; 80 KB, in the second
-// cache level with the table above.
-struct head {
+// go straight after it.  Eight bytes an entry, the length beside the text,
+// so that one lookup brings both; 80 KB, in the second cache level with the
+// table above.
+struct unpadded_group {
     std::array<char, 4> text;
     std::uint8_t len;
     std::array<char, 3> unused;
 };
 
-inline std::array<head, 10000> make_heads(const std::array<std::array<char, 4>, 10000> &quads)
+inline std::array<unpadded_group, 10000> make_unpadded(const std::array<std::array<char, 4>, 10000> &quads)
 {
-    std::array<head, 10000> t{};
+    std::array<unpadded_group, 10000> t{};
     for (std::size_t v = 0; v < t.size(); ++v) {
         std::size_t len = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : 4;
         for (std::size_t i = 0; i < len; ++i)
@@ -64,11 +53,10 @@ inline std::array<head, 10000> make_heads(const std::array<std::array<char, 4>, 
 }
 
 // Both tables in one object, so that the loop keeps one address in a
-// register for them, not two (one register short, g++ kept the state in
-// memory: 40.8 instructions a value against 39.8).
+// register for them, not two: with two, g++ ran a register short.
 struct tables {
     std::array<std::array<char, 4>, 10000> quads = make_quads();
-    std::array<head, 10000> heads = make_heads(quads);
+    std::array<unpadded_group, 10000> unpadded = make_unpadded(quads);
 };
 
 inline const tables digits{};
@@ -76,7 +64,7 @@ inline const tables digits{};
 // The eight digits of hi * 10^4 + lo, for hi and lo below 10^4, leading
 // zeros included, as one word whose bytes in memory order are the text,
 // whatever the byte order.
-inline std::uint64_t eight(std::uint32_t hi, std::uint32_t lo)
+inline std::uint64_t eight_digits(std::uint32_t hi, std::uint32_t lo)
 {
     std::uint32_t h;
     std::uint32_t l;
@@ -97,7 +85,7 @@ inline std::uint64_t eight(std::uint32_t hi, std::uint32_t lo)
 inline char *put_halves(char *p, std::uint32_t hi, std::uint32_t lo)
 {
     assert(hi - 100 < 9900 && lo < 10000);
-    const head &h = digits.heads[hi];
+    const unpadded_group &h = digits.unpadded[hi];
     std::uint32_t text;
     std::uint32_t tail;
     std::memcpy(&text, h.text.data(), 4);
@@ -119,7 +107,7 @@ inline char *put_dec(char *p, std::uint32_t v)
     if (v >= 100000000) {
         *p++ = static_cast<char>('0' + v / 100000000);
         v %= 100000000;
-        std::uint64_t w = eight(v / 10000, v % 10000);
+        std::uint64_t w = eight_digits(v / 10000, v % 10000);
         std::memcpy(p, &w, 8);
         return p + 8;
     }

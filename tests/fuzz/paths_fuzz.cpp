@@ -1,37 +1,20 @@
 // libFuzzer target for the values loop: a stream state, a first position and
 // a length from the input's bytes, written by every path this processor has
 // and checked against the portable one, byte for byte, with the tallies and
-// the stream's state after.  The seeds in tests/fuzz/lanes, each named for
+// the stream's state after.  The seeds in tests/fuzz/paths, each named for
 // what it reaches, start where the rare turns of the vector path come: the
 // nine-digit values, a low four-digit half carried into the upper one, an
 // upper half of 0 or, before its reduction, of 10^4 and more (hi-*), and
 // lengths up to and across a flush of the lane tallies.
-#include "lanes.h"
-#include "values.h"
+#include "../path_run.h"
+#include "values_loop.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
-
-struct result {
-    std::vector<char> text;
-    tally t;
-    std::uint32_t state;
-};
-
-result by(put_fn put, std::uint32_t state, std::int64_t j, std::int64_t len)
-{
-    result r{std::vector<char>(static_cast<std::size_t>(values_room(len))), {}, state};
-    rng s{state};
-    char *end = put(r.text.data(), r.text.data() + r.text.size(), j, j + len, s, r.t);
-    r.text.resize(static_cast<std::size_t>(end - r.text.data()));
-    r.state = s.state;
-    return r;
-}
 
 // Little-endian, so that an input means the same on every machine.
 std::uint32_t le32(const std::uint8_t *b)
@@ -56,12 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A run that compares nothing says so, once.
     static bool told = false;
     if (all.size() == 1 && !told) {
-        std::fputs("lanes_fuzz: only the portable path here: nothing to compare\n", stderr);
+        std::fputs("paths_fuzz: only the portable path here: nothing to compare\n", stderr);
         told = true;
     }
-    const result want = by(all.front().put, state, pos, len);
+    const path_run want = by(all.front().put, state, pos, len);
     for (const path &p : all.subspan(1)) {
-        const result got = by(p.put, state, pos, len);
+        const path_run got = by(p.put, state, pos, len);
         if (got.text != want.text || got.t.miss[0] != want.t.miss[0] || got.t.miss[1] != want.t.miss[1] ||
             got.state != want.state)
             std::abort();

@@ -1,4 +1,6 @@
-#include "lanes.h"
+// The AVX2 kernel: eight positions a turn, one in each 32-bit lane of a
+// 256-bit register, the values and their text made in the lanes.
+#include "values_loop.h"
 
 #include "divide.h"
 #include "values.h"
@@ -8,13 +10,11 @@
 #include <cassert>
 #include <cstdint>
 
-// The vector path is x86 only, and compiled for AVX2 function by function:
-// the rest of the program keeps the platform's baseline (the 32-bit Windows
-// build runs on processors without even SSE2), and the processor is asked
-// before the path is taken.  A build with PARITYGEN_PORTABLE has the
-// portable path alone, for measuring it against the lanes.
-#if !defined(PARITYGEN_PORTABLE) && (defined(__x86_64__) || defined(__i386__) || defined(_M_IX86) || defined(_M_X64))
-#define PG_LANES 1
+#ifdef PARITYGEN_AVX2
+
+// Compiled for AVX2 function by function: the rest of the program keeps the
+// platform's baseline (the 32-bit Windows build runs on processors without
+// even SSE2), and the processor is asked before the path is taken.
 #include <immintrin.h>
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
@@ -23,35 +23,34 @@
 #else
 #define PG_AVX2 __attribute__((target("avx2")))
 #endif
-#endif
 
 namespace {
 
-#ifdef PG_LANES
-
-// Eight positions a turn, one in each 32-bit lane of a 256-bit register:
-// 1.33 against 1.98 ns a value for a buffer of the kernel before this one
-// (13.6 against 14.5 instructions a value for the whole program, callgrind),
-// from turns that overlap: the values of the next turn are made while the
-// text of this one is, both in chains of a few multiplies.  The 32-bit x86
-// builds take the lanes too: 83.6 against 357.6 ms for 10^7 values with the
-// portable path alone there (i686, medians of 11, tmpfs).
+// Eight positions a turn, one in each 32-bit lane of a 256-bit register.
+// Turns overlap: the values of the next turn are made while the text of
+// this one is, both in chains of a few multiplies.
 constexpr int lanes = 8;
 
 // Lane tallies are flushed into the 64-bit ones after this many turns: a
 // lane counts at most one a turn, far below 2^32 however long the case, and
 // the tests' lengths cross a flush.
-constexpr std::int64_t block = 256;
+constexpr std::int64_t flush_turns = 256;
 
 // A turn's draws: three for each lane.
 constexpr std::uint64_t turn_draws = 3 * std::uint64_t{lanes};
 static_assert(turn_draws == 24);
 
 // The position each lane takes within a turn.  In this order the unpacks
-// of the text (put_eight) give the values 0 to 3 in one register and 4 to 7
+// of the text (put_turn) give the values 0 to 3 in one register and 4 to 7
 // in the other, each in text order, without a move across the register's
 // halves; every lane keeps the parity of its index.
 constexpr std::array<int, lanes> lane_position = {0, 1, 4, 5, 2, 3, 6, 7};
+static_assert([] {
+    for (int k = 0; k < lanes; ++k)
+        if (lane_position[static_cast<std::size_t>(lane_position[static_cast<std::size_t>(k)])] != k)
+            return false;
+    return true;
+}());
 
 // The stream's steps from the state before a turn to each lane's draws:
 // the lane at position i takes draws 3i + 1, 3i + 2 and 3i + 3 of the
@@ -73,30 +72,6 @@ constexpr starts lane_starts = [] {
     }
     return s;
 }();
-
-bool has_avx2()
-{
-#if defined(_MSC_VER) && !defined(__clang__)
-    // AVX2 needs the processor's word (leaf 7) and the system's: the OS must
-    // save the 256-bit registers (XCR0 bits 1 and 2), which it declares
-    // through OSXSAVE and _xgetbv.
-    int r[4];
-    __cpuid(r, 0);
-    if (r[0] < 7)
-        return false;
-    __cpuid(r, 1);
-    const bool osxsave = ((r[2] >> 27) & 1) != 0;
-    const bool avx = ((r[2] >> 28) & 1) != 0;
-    if (!osxsave || !avx || (_xgetbv(0) & 6) != 6)
-        return false;
-    __cpuidex(r, 7, 0);
-    return ((r[1] >> 5) & 1) != 0;
-#else
-    // The compiler's check asks the system's word too.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-#endif
-}
 
 // A constant the compiler may not take apart: GCC turns some multiplies by
 // a constant into runs of shifts and adds, and rebuilds splatted constants
@@ -129,12 +104,13 @@ PG_AVX2 inline __m256i splat2(int hi, int lo)
 struct constants {
     __m256i mul, add;                // the stream's 24 steps
     __m256i draw;                    // a draw's 15 bits in each half
-    __m256i inv3, third;             // c mod 3 = 0
-    __m256i near, one, odd;          // the parity step
+    __m256i inv3, threefold_max;     // c mod 3 = 0
+    __m256i one_or_two, one, odd;    // the parity step
     __m256i div10000, wrap;          // the value's halves
-    __m256i rare;                    // the values put_rare writes
+    __m256i hi_bound;                // the his that put_turn_portable takes
     __m256i ten, hundred, thousand;  // hi >= 10, 100, 1000
-    __m256i three, six;              // the shift and the slot's length
+    __m256i most_zeros;              // a one-digit hi's leading zeros, 3
+    __m256i least_length;            // and its slot's length, 6
     __m256i div100, times100, div10; // four-digit groups into two, two into bytes
     __m256i tens_out, digit, spaces; // bytes and text
 };
@@ -147,28 +123,28 @@ PG_AVX2 inline constants make_constants(std::int64_t j)
     const int o0 = j % 2 == 0 ? 0 : 1;
     const int o1 = 1 - o0;
     return {
-        splat(by24.mul),
-        splat(by24.add),
-        splat2(0x7fff, 0x7fff),
-        splat2(static_cast<int>(inverse3_twice), 0),
-        splat2(0xffff / 3, 0xffff),
-        opaque(_mm256_set_epi32(1 + o1, 1 + o0, 1 + o1, 1 + o0, 1 + o1, 1 + o0, 1 + o1, 1 + o0)),
-        splat(1),
-        opaque(_mm256_set_epi32(o1, o0, o1, o0, o1, o0, o1, o0)),
-        splat2(static_cast<int>(by10000.mul), static_cast<int>(by10000.mul)),
-        splat(0x10000 - 10000),
-        splat2(-22770, 0x7fff),
-        splat2(9, 0xffff),
-        splat2(99, 0xffff),
-        splat2(999, 0xffff),
-        splat(3),
-        splat(6),
-        splat2(static_cast<int>(by100.mul), static_cast<int>(by100.mul)),
-        splat2(100, 100),
-        splat2(static_cast<int>(by10.mul), static_cast<int>(by10.mul)),
-        splat2(-2559, -2559),
-        splat8(0x10),
-        splat8(' '),
+        .mul = splat(by24.mul),
+        .add = splat(by24.add),
+        .draw = splat2(0x7fff, 0x7fff),
+        .inv3 = splat2(static_cast<int>(inverse3_twice), 0),
+        .threefold_max = splat2(0xffff / 3, 0xffff),
+        .one_or_two = opaque(_mm256_set_epi32(1 + o1, 1 + o0, 1 + o1, 1 + o0, 1 + o1, 1 + o0, 1 + o1, 1 + o0)),
+        .one = splat(1),
+        .odd = opaque(_mm256_set_epi32(o1, o0, o1, o0, o1, o0, o1, o0)),
+        .div10000 = splat2(static_cast<int>(by10000.mul), static_cast<int>(by10000.mul)),
+        .wrap = splat(0x10000 - 10000),
+        .hi_bound = splat2(-22770, 0x7fff),
+        .ten = splat2(9, 0xffff),
+        .hundred = splat2(99, 0xffff),
+        .thousand = splat2(999, 0xffff),
+        .most_zeros = splat(3),
+        .least_length = splat(6),
+        .div100 = splat2(static_cast<int>(by100.mul), static_cast<int>(by100.mul)),
+        .times100 = splat2(100, 100),
+        .div10 = splat2(static_cast<int>(by10.mul), static_cast<int>(by10.mul)),
+        .tens_out = splat2(-2559, -2559),
+        .digit = splat8(0x10),
+        .spaces = splat8(' '),
     };
 }
 
@@ -220,12 +196,13 @@ PG_AVX2 inline __m256i pair_of(const constants &kc, const streams &s)
 PG_AVX2 inline __m256i threefold_of(const constants &kc, __m256i sc)
 {
     const __m256i x = _mm256_mullo_epi16(sc, kc.inv3);
-    return _mm256_cmpeq_epi32(_mm256_min_epu32(x, kc.third), x);
+    return _mm256_cmpeq_epi32(_mm256_min_epu32(x, kc.threefold_max), x);
 }
 
 // The value (a * 10^4 + b) mod 10^8 + 2, less 1 at the position's parity,
 // plus 1 where c mod 3 = 0, as hi << 16 | lo: its upper and lower four
-// digits, what the text needs.  ab is a << 16 | b, three the mask of c.
+// digits, what the text needs.  ab is a << 16 | b, bumped the mask of the
+// lanes whose c mod 3 = 0.
 //
 // The changes go to b first, so that the division carries them into hi:
 // b + 1 + odd, then bit 0 set and, where the position is odd, taken off
@@ -236,11 +213,11 @@ PG_AVX2 inline __m256i threefold_of(const constants &kc, __m256i sc)
 // quotients times 2^16 - 10^4 takes 10^4 from each half for its quotient and
 // carries b's into the upper half: hi = a mod 10^4 + b / 10^4, left
 // unreduced.  A hi of 10^4 or more is a raw value of 10^8 or more, or a
-// value of nine digits; put_rare writes them, and the hi of 0 too.
-PG_AVX2 inline __m256i value_of(const constants &kc, __m256i ab, __m256i three)
+// value of nine digits; put_turn_portable writes them, and the hi of 0 too.
+PG_AVX2 inline __m256i value_of(const constants &kc, __m256i ab, __m256i bumped)
 {
-    __m256i x = _mm256_xor_si256(_mm256_or_si256(_mm256_add_epi32(ab, kc.near), kc.one), kc.odd);
-    x = _mm256_sub_epi32(x, three);
+    __m256i x = _mm256_xor_si256(_mm256_or_si256(_mm256_add_epi32(ab, kc.one_or_two), kc.one), kc.odd);
+    x = _mm256_sub_epi32(x, bumped);
     const __m256i q = quotients<by10000>(x, kc.div10000);
     return _mm256_add_epi32(x, _mm256_mullo_epi32(q, kc.wrap));
 }
@@ -249,16 +226,16 @@ PG_AVX2 inline __m256i value_of(const constants &kc, __m256i ab, __m256i three)
 // in 16 bits takes 1 ... 9999 to the least signed numbers, up to -22770, and
 // 0 and 10^4 ... above it; the lower halves become, as signed numbers, at
 // most 0x7fff, which the compare never passes.
-PG_AVX2 inline bool any_rare(const constants &kc, __m256i v)
+PG_AVX2 inline bool needs_portable(const constants &kc, __m256i v)
 {
     const __m256i w = _mm256_add_epi16(v, kc.draw);
-    return _mm256_movemask_epi8(_mm256_cmpgt_epi16(w, kc.rare)) != 0;
+    return _mm256_movemask_epi8(_mm256_cmpgt_epi16(w, kc.hi_bound)) != 0;
 }
 
 // The eight values of a turn whose hi is outside 1 ... 9999, written by the
 // portable path from the stream's state before the turn; j is the turn's
 // first position.  The lanes count their bumps themselves.
-inline char *put_rare(char *p, std::int64_t j, std::uint32_t state)
+inline char *put_turn_portable(char *p, std::int64_t j, std::uint32_t state)
 {
     rng r{state};
     tally dropped;
@@ -268,7 +245,7 @@ inline char *put_rare(char *p, std::int64_t j, std::uint32_t state)
 // The digits of hi but one, as a negative count: -1 for each of hi >= 10,
 // hi >= 100 and hi >= 1000.  hi is 1 ... 9999, so its eight digits have 3
 // less leading zeros than that; lo being below 2^16 decides no compare.
-PG_AVX2 inline __m256i less_digits(const constants &kc, __m256i v)
+PG_AVX2 inline __m256i minus_extra_digits(const constants &kc, __m256i v)
 {
     const __m256i z1 = _mm256_cmpgt_epi32(v, kc.ten);
     const __m256i z2 = _mm256_cmpgt_epi32(v, kc.hundred);
@@ -312,37 +289,39 @@ PG_AVX2 inline std::uint32_t store(char *p, std::uint32_t at, __m128i slot, std:
 // space; returns its end.  The unpacks of the quotients and remainders by
 // 100 give each value's groups lo first, and the values of lanes 0 1 | 4 5,
 // positions 0 1 | 2 3, in the one and the rest in the other.  A slot's
-// length is 9 less the leading zeros, 6 less less_digits.
-PG_AVX2 inline char *put_eight(const constants &kc, char *p, __m256i v)
+// length is 9 less the leading zeros, 6 less minus_extra_digits.
+PG_AVX2 inline char *put_turn(const constants &kc, char *p, __m256i v)
 {
     const __m256i q = quotients<by100>(v, kc.div100);
     const __m256i rest = _mm256_sub_epi16(v, _mm256_mullo_epi16(q, kc.times100));
-    const __m256i less = less_digits(kc, v);
-    const __m256i shift = _mm256_slli_epi32(_mm256_add_epi32(less, kc.three), 3);
+    const __m256i minus_extra = minus_extra_digits(kc, v);
+    const __m256i shift = _mm256_slli_epi32(_mm256_add_epi32(minus_extra, kc.most_zeros), 3);
     alignas(32) std::uint32_t skip[lanes];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(skip), _mm256_sub_epi32(less, kc.six));
+    _mm256_store_si256(reinterpret_cast<__m256i *>(skip), _mm256_sub_epi32(minus_extra, kc.least_length));
     const __m256i zero = _mm256_setzero_si256();
     __m256i first[2];
     __m256i second[2];
     slots(kc, _mm256_unpacklo_epi16(q, rest), _mm256_unpacklo_epi32(shift, zero), first[0], second[0]);
     slots(kc, _mm256_unpackhi_epi16(q, rest), _mm256_unpackhi_epi32(shift, zero), first[1], second[1]);
+    // In text order: the i-th value's lane is lane_position[i], the order
+    // being its own inverse.
     std::uint32_t at = 0;
-    at = store(p, at, _mm256_castsi256_si128(first[0]), skip[0]);
-    at = store(p, at, _mm256_castsi256_si128(second[0]), skip[1]);
-    at = store(p, at, _mm256_extracti128_si256(first[0], 1), skip[4]);
-    at = store(p, at, _mm256_extracti128_si256(second[0], 1), skip[5]);
-    at = store(p, at, _mm256_castsi256_si128(first[1]), skip[2]);
-    at = store(p, at, _mm256_castsi256_si128(second[1]), skip[3]);
-    at = store(p, at, _mm256_extracti128_si256(first[1], 1), skip[6]);
-    at = store(p, at, _mm256_extracti128_si256(second[1], 1), skip[7]);
+    at = store(p, at, _mm256_castsi256_si128(first[0]), skip[lane_position[0]]);
+    at = store(p, at, _mm256_castsi256_si128(second[0]), skip[lane_position[1]]);
+    at = store(p, at, _mm256_extracti128_si256(first[0], 1), skip[lane_position[2]]);
+    at = store(p, at, _mm256_extracti128_si256(second[0], 1), skip[lane_position[3]]);
+    at = store(p, at, _mm256_castsi256_si128(first[1]), skip[lane_position[4]]);
+    at = store(p, at, _mm256_castsi256_si128(second[1]), skip[lane_position[5]]);
+    at = store(p, at, _mm256_extracti128_si256(first[1], 1), skip[lane_position[6]]);
+    at = store(p, at, _mm256_extracti128_si256(second[1], 1), skip[lane_position[7]]);
     return p + at;
 }
 
-// Adds a block of n turns to the tallies.  After the parity step every
+// Adds n turns, at most flush_turns, to the tallies.  After the parity step every
 // value's parity is the other one than its position's, and only the + 1 of
 // c mod 3 = 0 makes them match: a lane's misplaced values are its turns less
 // its bumps, which is what it counts.
-PG_AVX2 inline void add_block(tally &t, std::int64_t j, std::int64_t n, __m256i bumps)
+PG_AVX2 inline void flush_tallies(tally &t, std::int64_t j, std::int64_t n, __m256i bumps)
 {
     alignas(32) std::uint32_t m[lanes];
     _mm256_store_si256(reinterpret_cast<__m256i *>(m), bumps);
@@ -353,90 +332,86 @@ PG_AVX2 inline void add_block(tally &t, std::int64_t j, std::int64_t n, __m256i 
 // A turn's values and its mask of c mod 3 = 0, from the streams, which move
 // on to the next turn.
 struct turn {
-    __m256i v, three;
+    __m256i v, bumped;
 };
 
 PG_AVX2 inline turn next_turn(const constants &kc, streams &s)
 {
     const __m256i ab = pair_of(kc, s);
-    const __m256i three = threefold_of(kc, s.c);
+    const __m256i bumped = threefold_of(kc, s.c);
     advance(kc, s);
-    return {value_of(kc, ab, three), three};
+    return {value_of(kc, ab, bumped), bumped};
 }
+
+} // namespace
 
 // The whole turns by the lanes, the rest by the portable path.  Each turn's
 // values are made before the text of the turn before it is, so that the
 // multiplies of one overlap the other's.
-PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t stop, rng &r, tally &t)
+PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t until, rng &r, tally &t)
 {
-    assert(j <= stop && values_room(stop - j) <= end - p);
-    const std::int64_t turns = (stop - j) / lanes;
+    assert(j <= until && values_room(until - j) <= end - p);
+    const std::int64_t turns = (until - j) / lanes;
     if (turns == 0)
-        return put_values(p, end, j, stop, r, t);
+        return put_values(p, end, j, until, r, t);
 
     const constants kc = make_constants(j);
     streams s = first_streams(r.state);
     turn now = next_turn(kc, s);
     tally u = t;
     for (std::int64_t done = 0; done < turns;) {
-        const std::int64_t last = done + std::min(turns - done, block);
+        const std::int64_t last = done + std::min(turns - done, flush_turns);
         __m256i bumps = _mm256_setzero_si256();
         // The rare turns leave the inner loop, which then makes no call
         // and keeps everything in registers.
         for (std::int64_t k = done; k < last;) {
-            for (; k < last && !any_rare(kc, now.v); ++k) {
+            for (; k < last && !needs_portable(kc, now.v); ++k) {
                 const turn ahead = next_turn(kc, s);
-                bumps = _mm256_sub_epi32(bumps, now.three);
-                p = put_eight(kc, p, now.v);
+                bumps = _mm256_sub_epi32(bumps, now.bumped);
+                p = put_turn(kc, p, now.v);
                 now = ahead;
             }
             if (k < last) [[unlikely]] {
                 const turn ahead = next_turn(kc, s);
-                bumps = _mm256_sub_epi32(bumps, now.three);
-                p = put_rare(p, j + k * lanes, apply(leap_of(turn_draws * static_cast<std::uint64_t>(k)), r.state));
+                bumps = _mm256_sub_epi32(bumps, now.bumped);
+                p = put_turn_portable(p, j + k * lanes,
+                                      apply(leap_of(turn_draws * static_cast<std::uint64_t>(k)), r.state));
                 now = ahead;
                 ++k;
             }
         }
-        add_block(u, j, last - done, bumps);
+        flush_tallies(u, j, last - done, bumps);
         done = last;
     }
     rng rest{apply(leap_of(turn_draws * static_cast<std::uint64_t>(turns)), r.state)};
-    p = put_values(p, end, j + turns * lanes, stop, rest, u);
+    p = put_values(p, end, j + turns * lanes, until, rest, u);
     r = rest;
     t = u;
     return p;
 }
 
-#endif
-
-const path portable = {"portable", put_values};
-
-} // namespace
-
-std::span<const path> paths()
+bool has_avx2()
 {
-#ifdef PG_LANES
-    static const path all[] = {portable, {"avx2", put_avx2}};
-    static const std::size_t n = has_avx2() ? 2 : 1;
-    return {all, n};
+#if defined(_MSC_VER) && !defined(__clang__)
+    // AVX2 needs the processor's word (leaf 7) and the system's: the OS must
+    // save the 256-bit registers (XCR0 bits 1 and 2), which it declares
+    // through OSXSAVE and _xgetbv.
+    int r[4];
+    __cpuid(r, 0);
+    if (r[0] < 7)
+        return false;
+    __cpuid(r, 1);
+    const bool osxsave = ((r[2] >> 27) & 1) != 0;
+    const bool avx = ((r[2] >> 28) & 1) != 0;
+    if (!osxsave || !avx || (_xgetbv(0) & 6) != 6)
+        return false;
+    __cpuidex(r, 7, 0);
+    return ((r[1] >> 5) & 1) != 0;
 #else
-    static const path all[] = {portable};
-    return all;
+    // The compiler's check asks the system's word too.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
 #endif
 }
 
-bool write_values(out &o, std::int64_t m, rng &r, tally &t)
-{
-    static const put_fn put = paths().back().put;
-    for (std::int64_t j = 0; j < m;) {
-        std::size_t have;
-        char *p = room(o, values_room(1), have);
-        if (!p)
-            return false;
-        const std::int64_t stop = j + std::min(m - j, values_fit(have));
-        wrote(o, put(p, p + have, j, stop, r, t));
-        j = stop;
-    }
-    return true;
-}
+#endif

@@ -1,5 +1,6 @@
-#include "lanes.h"
+#include "values_loop.h"
 
+#include "path_run.h"
 #include "values.h"
 
 #include <gtest/gtest.h>
@@ -12,25 +13,17 @@
 #include <string>
 #include <vector>
 
+#if defined(PARITYGEN_AVX2) && defined(_MSC_VER)
+#include <windows.h>
+#ifndef PF_AVX2_INSTRUCTIONS_AVAILABLE
+#define PF_AVX2_INSTRUCTIONS_AVAILABLE 40
+#endif
+#endif
+
 namespace {
 
-struct run {
-    std::string text;
-    tally t;
-    std::uint32_t state;
-};
-
-// Positions j ... j + len - 1 from the given state, by one path.
-run by(put_fn put, std::uint32_t state, std::int64_t j, std::int64_t len)
-{
-    std::vector<char> buf(static_cast<std::size_t>(values_room(len)));
-    rng r{state};
-    tally t;
-    t.miss[0] = 5; // the tallies carry over from buffer to buffer
-    t.miss[1] = 7;
-    char *end = put(buf.data(), buf.data() + buf.size(), j, j + len, r, t);
-    return {std::string(buf.data(), end), t, r.state};
-}
+// Tallies that are not 0, as a case's are after its first buffer.
+constexpr tally carried = {{5, 7}};
 
 // The stream where position pos (three draws to a position) begins.
 std::uint32_t at(std::uint64_t pos)
@@ -40,14 +33,19 @@ std::uint32_t at(std::uint64_t pos)
 
 // Whether the build has the AVX2 path and this processor runs it, asked of
 // the processor itself rather than of paths(): a path missing where it
-// should run must fail, not skip.
+// should run must fail, not skip.  The build has it under the program's own
+// condition, PARITYGEN_AVX2.
 bool runs_avx2()
 {
-#if !defined(PARITYGEN_PORTABLE) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#if !defined(PARITYGEN_AVX2)
+    return false;
+#elif defined(_MSC_VER)
+    // Visual C++ and clang-cl: the system's word, which counts its saving
+    // of the 256-bit registers too.
+    return IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) != 0;
+#else
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
-#else
-    return false;
 #endif
 }
 
@@ -84,11 +82,11 @@ TEST(Lanes, EveryPathWritesWhatThePortableOneWrites)
     for (std::uint64_t pos : starts) {
         for (std::int64_t j = 0; j < 16; ++j) {
             for (std::int64_t len : lens) {
-                const run want = by(all.front().put, at(pos), j, len);
+                const path_run want = by(all.front().put, at(pos), j, len, carried);
                 for (const char *v : {" 100000000 ", " 100000001 ", " 100000002 "})
                     nine = nine || (" " + want.text).find(v) != std::string::npos;
                 for (const path &p : all.subspan(1)) {
-                    const run got = by(p.put, at(pos), j, len);
+                    const path_run got = by(p.put, at(pos), j, len, carried);
                     ASSERT_EQ(got.text, want.text) << p.name << " at " << pos << ", j " << j << ", length " << len;
                     ASSERT_EQ(got.t.miss[0], want.t.miss[0]) << p.name;
                     ASSERT_EQ(got.t.miss[1], want.t.miss[1]) << p.name;
@@ -107,13 +105,11 @@ TEST(Lanes, WriteValuesFillsBufferAfterBuffer)
 {
     auto o = std::make_unique<out>();
     const std::int64_t m = 3 * static_cast<std::int64_t>(sizeof o->buf) / 8 + 5;
-    const run want = by(put_values, rng{}.state, 0, m);
+    const path_run want = by(put_values, rng{}.state, 0, m, carried);
 
-    const std::string name = testing::TempDir() + "lanes_test_values";
+    const std::string name = testing::TempDir() + "values_loop_test_values";
     rng r;
-    tally t;
-    t.miss[0] = 5;
-    t.miss[1] = 7;
+    tally t = carried;
     ASSERT_TRUE(open_out(*o, name.c_str(), step::none));
     ASSERT_TRUE(write_values(*o, m, r, t));
     ASSERT_TRUE(close_out(*o, step::none));

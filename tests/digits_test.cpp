@@ -1,4 +1,4 @@
-#include "fmt.h"
+#include "digits.h"
 
 #include <gtest/gtest.h>
 
