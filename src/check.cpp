@@ -56,8 +56,8 @@ bool end_word(reader &r)
     if (!in_range(r.big, r.neg, r.mag))
         return fail(r, which + " is out of the 64-bit range", r.word_line, r.word_byte);
     if (r.neg || r.mag == 0)
-        return fail(r, which + " is " + std::to_string(value_of(r.neg, r.mag)) + ", not a positive number",
-                    r.word_line, r.word_byte);
+        return fail(r, which + " is " + std::to_string(value_of(r.neg, r.mag)) + ", not a positive number", r.word_line,
+                    r.word_byte);
     // A value's parity is its magnitude's low bit.
     add(r.t, r.k, static_cast<std::int64_t>(r.mag & 1));
     if (++r.k == r.m)
@@ -114,7 +114,7 @@ bool feed(reader &r, const char *p, std::size_t n)
 
 verdict finish(reader &r)
 {
-    if (r.in_word)
+    if (!r.failed && r.in_word)
         end_word(r);
     if (r.failed)
         return r.v;

@@ -36,8 +36,8 @@ struct reader {
     // The word being read, if any.
     bool in_word = false;
     bool neg = false;
-    bool digits = false;  // a digit seen
-    bool big = false;     // past the 64-bit range
+    bool digits = false;   // a digit seen
+    bool big = false;      // past the 64-bit range
     std::uint64_t mag = 0; // its magnitude, while not big
     std::int64_t word_line = 0;
     std::int64_t word_byte = 0;
