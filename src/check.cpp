@@ -167,11 +167,9 @@ void feed_answer(answer_reader &r, const char *p, std::size_t n)
             r.a.start = r.pos;
         r.in_word = true;
         r.a.end = r.pos + 1;
-        if (r.words > 1)
-            r.bad = true;
-        else if (c >= '0' && c <= '9')
+        if (r.words == 1 && c >= '0' && c <= '9')
             r.digits = true, grow(r.big, r.mag, c - '0');
-        else if (first && (c == '+' || c == '-'))
+        else if (r.words == 1 && first && (c == '+' || c == '-'))
             r.neg = c == '-';
         else
             r.bad = true;

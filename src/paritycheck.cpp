@@ -143,35 +143,9 @@ bool put_answer(const std::string &out, std::int64_t v)
     return ok;
 }
 
-// The case of input file in and answer file out, judged and said.  in is
-// known to be there.
-judged check(const std::string &in, const std::string &out, bool write)
+// The answer file of a well-formed input, judged against the answer v gives.
+judged check_answer(const std::string &in, const std::string &out, const verdict &v, bool write)
 {
-    in_file f;
-    int err = 0;
-    // A FIFO or a device is never opened: opening one may wait, or do more.
-    file_kind k = kind_of(in.c_str(), err);
-    if (k == file_kind::plain)
-        k = open_in(in.c_str(), f, err);
-    if (k == file_kind::none || err != 0) {
-        error(cannot("read", in, err != 0 ? err : ENOENT));
-        return judged::unread;
-    }
-    if (k != file_kind::plain) {
-        say(in + ": not a plain file");
-        return judged::malformed;
-    }
-    verdict v;
-    const bool read = read_input(f, v, err);
-    close_in(f);
-    if (!read) {
-        error(cannot("read", in, err));
-        return judged::unread;
-    }
-    if (!v.ok) {
-        say(in + ": malformed: " + v.what + " (line " + num(v.line) + ", byte " + num(v.byte) + ")");
-        return judged::malformed;
-    }
     const std::string short_out = fs::path(out).filename().string();
     int kind_err = 0;
     if (kind_of(out.c_str(), kind_err) == file_kind::other) {
@@ -210,6 +184,38 @@ judged check(const std::string &in, const std::string &out, bool write)
     }
     say(in + ": ok, " + num(v.values) + " values, answer " + num(v.answer));
     return judged::ok;
+}
+
+// The case of input file in and answer file out, judged and said.  in is
+// known to be there.
+judged check(const std::string &in, const std::string &out, bool write)
+{
+    in_file f;
+    int err = 0;
+    // A FIFO or a device is never opened: opening one may wait, or do more.
+    file_kind k = kind_of(in.c_str(), err);
+    if (k == file_kind::plain)
+        k = open_in(in.c_str(), f, err);
+    if (k == file_kind::none || err != 0) {
+        error(cannot("read", in, err != 0 ? err : ENOENT));
+        return judged::unread;
+    }
+    if (k != file_kind::plain) {
+        say(in + ": not a plain file");
+        return judged::malformed;
+    }
+    verdict v;
+    const bool read = read_input(f, v, err);
+    close_in(f);
+    if (!read) {
+        error(cannot("read", in, err));
+        return judged::unread;
+    }
+    if (!v.ok) {
+        say(in + ": malformed: " + v.what + " (line " + num(v.line) + ", byte " + num(v.byte) + ")");
+        return judged::malformed;
+    }
+    return check_answer(in, out, v, write);
 }
 
 // The case number of a name .N.in or .N.out, N written as paritygen writes
@@ -338,7 +344,8 @@ bool ends_in(const std::string &s)
 
 int main(int argc, char **argv)
 {
-    bool write = false, options = true;
+    bool write = false;
+    bool options = true;
     std::vector<std::string> targets;
     for (int k = 1; k < argc; ++k) {
         const std::string a = argv[k];
