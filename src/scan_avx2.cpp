@@ -39,7 +39,8 @@ PG_HALF inline void half(const unsigned char *p, std::uint32_t out[4])
 PG_TARGET void blocks_avx2(blocks &b, const unsigned char *p, std::size_t n)
 {
     for (std::size_t i = 0; i < n; i += 64) {
-        std::uint32_t lo[4], hi[4];
+        std::uint32_t lo[4];
+        std::uint32_t hi[4];
         half(p + i, lo);
         half(p + i + 32, hi);
         auto join = [&](int k) { return std::uint64_t{lo[k]} | std::uint64_t{hi[k]} << 32; };
