@@ -66,12 +66,14 @@ echo "-- second clone, at another path, another time, under another umask"
 unpack "$top/one" "$top/a"
 unpack "$top/second/clone" "$top/b"
 
-cmp "$top/one/build/windows-x86-release/paritygen.exe" "$top/second/clone/build/windows-x86-release/paritygen.exe"
-cmp "$top/a/zip/paritygen.exe" "$top/one/build/windows-x86-release/paritygen.exe"
-cmp "$top/a/deb/usr/bin/paritygen" "$top/b/deb/usr/bin/paritygen"
-cmp "$top/a/tgz/${tgz%.tar.gz}/bin/paritygen" "$top/b/tgz/${tgz%.tar.gz}/bin/paritygen"
-for arch in "${arm[@]}"; do
-    cmp "$top/a/tgz-$arch/${arm_tgz[$arch]%.tar.gz}/bin/paritygen" "$top/b/tgz-$arch/${arm_tgz[$arch]%.tar.gz}/bin/paritygen"
+for prog in paritygen paritycheck; do
+    cmp "$top/one/build/windows-x86-release/$prog.exe" "$top/second/clone/build/windows-x86-release/$prog.exe"
+    cmp "$top/a/zip/$prog.exe" "$top/one/build/windows-x86-release/$prog.exe"
+    cmp "$top/a/deb/usr/bin/$prog" "$top/b/deb/usr/bin/$prog"
+    cmp "$top/a/tgz/${tgz%.tar.gz}/bin/$prog" "$top/b/tgz/${tgz%.tar.gz}/bin/$prog"
+    for arch in "${arm[@]}"; do
+        cmp "$top/a/tgz-$arch/${arm_tgz[$arch]%.tar.gz}/bin/$prog" "$top/b/tgz-$arch/${arm_tgz[$arch]%.tar.gz}/bin/$prog"
+    done
 done
 diff -r "$top/a" "$top/b"
 # The same names, modes, owners and times too; the .zip and the .tar.gz are
@@ -140,6 +142,28 @@ bad="paritygen: case 11: expected an array length, found 'abc', which is not a n
 printf '2 5 1\n' >"$top/typical.txt"
 (mkdir "$top/typical" && cd "$top/typical" && "$native" <"$top/typical.txt")
 
+# What paritycheck says of the typical run's folder, in every package.
+checked=$(printf '%s\n' '.10.in: ok, 5 values, answer -1' '.11.in: ok, 1 values, answer -1' \
+    '2 cases: 2 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone')
+got=$(cd "$top/typical" && wine "$top/a/zip/paritycheck.exe" | tr -d '\r')
+[ "$got" = "$checked" ] || { printf '%s: paritycheck.exe under Wine said:\n%s\n' "$0" "$got" >&2; exit 1; }
+echo "paritycheck.exe under Wine checks the typical run ok"
+
+# paritycheck $1, under emulator $2 if given, alone in an empty root that
+# holds the typical run's cases, prints $checked.
+check_alone() {
+    local dir=$top/check cmd=(/paritycheck)
+    rm -rf "$dir" && mkdir "$dir" && cp "$top/typical/".1* "$1" "$dir"
+    if [ -n "${2:-}" ]; then
+        cp "$2" "$dir"
+        cmd=("/${2##*/}" /paritycheck)
+    fi
+    loads=$(readelf -lW "$1" | grep INTERP; readelf -dW "$1" | grep NEEDED) || true
+    [ -z "$loads" ] || { printf '%s needs:\n%s\n' "$1" "$loads" >&2; return 1; }
+    got=$(cd "$dir" && chroot . "${cmd[@]}")
+    [ "$got" = "$checked" ] || { printf '%s: alone %s said:\n%s\n' "$0" "$1" "$got" >&2; return 1; }
+}
+
 programs=("$top/a/tgz/${tgz%.tar.gz}/bin/paritygen")
 emulators=("")
 for arch in "${arm[@]}"; do
@@ -166,6 +190,8 @@ for k in "${!programs[@]}"; do
     cmp "$top/typical/.10.out" "$top/got/.10.out"
     echo "$(file -b "$p" | cut -d, -f1-2): no interpreter, no library; alone ${q:+under ${q##*/} }it reads UTF-16 and fails as the native build does"
     commands+=("alone $p${q:+ $q}")
+    check_alone "${p%/paritygen}/paritycheck" $q
+    echo "and its paritycheck, alone, checks the typical run ok"
 done
 tests/same_bytes.sh "$native" "${commands[@]}"
 
@@ -181,14 +207,21 @@ dpkg --root="$root" --force-not-root --force-depends --log=/dev/null -i "$top/on
 mkdir "$top/run"
 (cd "$top/run" && printf '2\n5\n1\n' | "$root/usr/bin/paritygen")
 printf '5\r\n428469 65019170 14809359 44645706 32826829 ' | cmp - "$top/run/.10.in"
+[ "$(cd "$top/run" && "$root/usr/bin/paritycheck")" = "$checked" ] || { echo "$0: the .deb's paritycheck" >&2; exit 1; }
 man_err=$top/man.err
-MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/paritygen.1.gz" 2>"$man_err" >"$top/man.txt"
-if [ -s "$man_err" ]; then
-    cat "$man_err" >&2
-    exit 1
-fi
-grep -q "^paritygen $version " "$top/man.txt" || { echo "man page without version $version" >&2; exit 1; }
-sed -n '1,3p' "$top/man.txt"
+for prog in paritygen paritycheck; do
+    MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$prog.1.gz" 2>"$man_err" >"$top/man.txt"
+    if [ -s "$man_err" ]; then
+        cat "$man_err" >&2
+        exit 1
+    fi
+    grep -q "^paritygen $version " "$top/man.txt" || { echo "$prog's man page without version $version" >&2; exit 1; }
+    if [ "$prog" = paritycheck ] && ! awk 'length > 80 { bad = 1 } END { exit bad }' "$top/man.txt"; then
+        echo "$prog's man page is wider than 80 columns" >&2
+        exit 1
+    fi
+    sed -n '1,3p' "$top/man.txt"
+done
 
 echo "-- lintian"
 lintian --fail-on error --display-info --pedantic "$top/one/build/package/$deb" | tee "$top/lintian"

@@ -6,9 +6,9 @@
 include(GNUInstallDirs)
 # The .zip holds the program at its top; elsewhere it goes in bin/.
 if(WIN32)
-  install(TARGETS paritygen RUNTIME DESTINATION .)
+  install(TARGETS paritygen paritycheck RUNTIME DESTINATION .)
 else()
-  install(TARGETS paritygen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dynamic)
+  install(TARGETS paritygen paritycheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dynamic)
 endif()
 
 # A .tar.gz is unpacked on a Linux of any age or make, or in a container
@@ -28,8 +28,14 @@ if(PARITYGEN_STATIC)
   target_link_options(paritygen-static PRIVATE -static)
   set_target_properties(paritygen-static PROPERTIES OUTPUT_NAME paritygen
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/static)
-  # Only the .tar.gz takes it: a plain cmake --install installs the other.
-  install(TARGETS paritygen-static RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  add_executable(paritycheck-static ${PROJECT_SOURCE_DIR}/src/paritycheck.cpp)
+  target_link_libraries(paritycheck-static PRIVATE pgcore)
+  target_compile_definitions(paritycheck-static PRIVATE PARITYGEN_VERSION="${PROJECT_VERSION}")
+  target_link_options(paritycheck-static PRIVATE -static)
+  set_target_properties(paritycheck-static PROPERTIES OUTPUT_NAME paritycheck
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/static)
+  # Only the .tar.gz takes them: a plain cmake --install installs the others.
+  install(TARGETS paritygen-static paritycheck-static RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
           COMPONENT static EXCLUDE_FROM_ALL)
   set(PARITYGEN_TGZ_PROGRAM static)
 else()
@@ -40,8 +46,10 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # The hardening Debian asks of a packaged program: relocations resolved at
   # start and then made read-only.
   target_link_options(paritygen PRIVATE -Wl,-z,relro,-z,now)
+  target_link_options(paritycheck PRIVATE -Wl,-z,relro,-z,now)
   if(PARITYGEN_STATIC)
     target_link_options(paritygen-static PRIVATE -Wl,-z,relro,-z,now)
+    target_link_options(paritycheck-static PRIVATE -Wl,-z,relro,-z,now)
   endif()
 endif()
 
@@ -106,6 +114,7 @@ else()
   string(REPLACE "\n\n" "\n.\n" text "${text}")
   string(REPLACE "\n" "\n " PARITYGEN_LICENSE_TEXT " ${text}")
   configure_file(man/paritygen.1.in paritygen.1 @ONLY)
+  configure_file(man/paritycheck.1.in paritycheck.1 @ONLY)
   configure_file(pkg/changelog.in changelog @ONLY)
   configure_file(pkg/copyright.in copyright @ONLY)
   # The user's README; the developers' README.md stays with the sources.
@@ -114,13 +123,14 @@ else()
   # Compressed as Debian wants them: at the highest level, with no name or
   # time in the header.
   find_program(GZIP_PROGRAM gzip REQUIRED)
-  add_custom_command(OUTPUT paritygen.1.gz changelog.gz
-                     COMMAND ${GZIP_PROGRAM} -9nkf paritygen.1 changelog
-                     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/paritygen.1 ${CMAKE_CURRENT_BINARY_DIR}/changelog
+  add_custom_command(OUTPUT paritygen.1.gz paritycheck.1.gz changelog.gz
+                     COMMAND ${GZIP_PROGRAM} -9nkf paritygen.1 paritycheck.1 changelog
+                     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/paritygen.1 ${CMAKE_CURRENT_BINARY_DIR}/paritycheck.1
+                             ${CMAKE_CURRENT_BINARY_DIR}/changelog
                      VERBATIM)
-  add_custom_target(docs ALL DEPENDS paritygen.1.gz changelog.gz)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/paritygen.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-          COMPONENT docs)
+  add_custom_target(docs ALL DEPENDS paritygen.1.gz paritycheck.1.gz changelog.gz)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/paritygen.1.gz ${CMAKE_CURRENT_BINARY_DIR}/paritycheck.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT docs)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
 endif()
@@ -134,7 +144,9 @@ positive integers, and an answer file holding the least number of swaps of
 two elements that leaves every element with the parity of its position, or
 -1. It reads the case count and the array lengths from standard input. The
 values come from a fixed, never seeded random stream, so the same input
-gives the same files on every platform.")
+gives the same files on every platform. paritycheck checks such a folder
+afterwards: unfinished and hand-edited cases are found, and answers written
+on request.")
 # The .exe comes stripped from the linker: strip would put a time back into
 # its header.
 if(NOT WIN32)

@@ -35,3 +35,13 @@ void guard_case(const char *in, const char *out)
     out_name = out;
     install_handlers();
 }
+
+void guard_file(const char *name)
+{
+    static bool installed = false;
+    in_name = name;
+    out_name = name;
+    if (!installed)
+        install_handlers();
+    installed = true;
+}

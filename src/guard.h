@@ -23,6 +23,11 @@
 // the write fails, and the failure is reported like a full disk.
 void guard_case(const char *in, const char *out);
 
+// For a program whose unfinished work is one file, a temporary one to be
+// renamed into place: names it as guard_case names a case's two, and
+// installs the handlers the first time.  Between cases only.
+void guard_file(const char *name);
+
 // Removes name if it is a plain file, never a directory, link, FIFO or
 // device, whose removal could reach past the name.  Returns 0, or the
 // system's reason why a plain file under the name could not be removed.

@@ -1,0 +1,188 @@
+#include "check.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr std::uint64_t most = std::numeric_limits<std::int64_t>::max();
+// The magnitude of the most negative number, the largest a word may reach.
+constexpr std::uint64_t lowest = most + 1;
+
+bool fail(reader &r, std::string what, std::int64_t line, std::int64_t byte)
+{
+    r.failed = true;
+    r.v = {false, 0, 0, std::move(what), line, byte};
+    return false;
+}
+
+// A digit more, kept exact up to the most negative number's magnitude, so
+// that a word past the range is known as such however long it grows.
+void grow(bool &big, std::uint64_t &mag, unsigned d)
+{
+    if (big || mag > (lowest - d) / 10)
+        big = true;
+    else
+        mag = mag * 10 + d;
+}
+
+bool in_range(bool big, bool neg, std::uint64_t mag)
+{
+    return !big && mag <= (neg ? lowest : most);
+}
+
+std::int64_t value_of(bool neg, std::uint64_t mag)
+{
+    // The most negative number's magnitude is no positive one.
+    return neg ? static_cast<std::int64_t>(0 - mag) : static_cast<std::int64_t>(mag);
+}
+
+// A word has ended: the length or a value, or a word after the last value.
+bool end_word(reader &r)
+{
+    r.in_word = false;
+    if (r.at == reader::part::after)
+        return true;
+    if (!r.digits)
+        return fail(r, "'" + std::string(r.neg ? "-" : "+") + "' is not a number", r.word_line, r.word_byte);
+    if (r.at == reader::part::length) {
+        if (!in_range(r.big, r.neg, r.mag))
+            return fail(r, "the length is out of the 64-bit range", r.word_line, r.word_byte);
+        r.m = value_of(r.neg, r.mag);
+        r.at = r.m > 0 ? reader::part::values : reader::part::after;
+        return true;
+    }
+    const std::string which = "value " + std::to_string(r.k + 1);
+    if (!in_range(r.big, r.neg, r.mag))
+        return fail(r, which + " is out of the 64-bit range", r.word_line, r.word_byte);
+    if (r.neg || r.mag == 0)
+        return fail(r, which + " is " + std::to_string(value_of(r.neg, r.mag)) + ", not a positive number", r.word_line,
+                    r.word_byte);
+    // A value's parity is its magnitude's low bit.
+    add(r.t, r.k, static_cast<std::int64_t>(r.mag & 1));
+    if (++r.k == r.m)
+        r.at = reader::part::after;
+    return true;
+}
+
+void begin_word(reader &r)
+{
+    r.in_word = true;
+    r.neg = false;
+    r.digits = false;
+    r.big = false;
+    r.mag = 0;
+    r.word_line = r.line;
+    r.word_byte = r.pos;
+    if (r.at == reader::part::after && ++r.extra == 1) {
+        r.extra_line = r.line;
+        r.extra_byte = r.pos;
+    }
+}
+
+} // namespace
+
+bool feed(reader &r, const char *p, std::size_t n)
+{
+    if (r.failed)
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        ++r.pos;
+        if (is_space(c)) {
+            if (r.in_word && !end_word(r))
+                return false;
+            r.line += c == '\n';
+            continue;
+        }
+        const bool first = !r.in_word;
+        if (first)
+            begin_word(r);
+        if (r.at == reader::part::after)
+            continue;
+        if (c >= '0' && c <= '9') {
+            r.digits = true;
+            grow(r.big, r.mag, c - '0');
+        } else if (first && (c == '+' || c == '-')) {
+            r.neg = c == '-';
+        } else {
+            return fail(r, "'" + shown(c) + "' is not part of a number", r.line, r.pos);
+        }
+    }
+    return true;
+}
+
+verdict finish(reader &r)
+{
+    if (!r.failed && r.in_word)
+        end_word(r);
+    if (r.failed)
+        return r.v;
+    if (r.at == reader::part::length)
+        fail(r, "the file holds no length", r.line, r.pos + 1);
+    else if (r.at == reader::part::values)
+        fail(r, "the first line says " + std::to_string(r.m) + " values and the file ends after " + std::to_string(r.k),
+             r.line, r.pos + 1);
+    else if (r.extra > 0)
+        fail(r, std::to_string(r.k + r.extra) + " values where the first line says " + std::to_string(r.m),
+             r.extra_line, r.extra_byte);
+    else
+        r.v = {true, r.k, answer(r.t), {}, 0, 0};
+    return r.v;
+}
+
+std::string shown(unsigned char c)
+{
+    if (c > ' ' && c < 0x7f)
+        return std::string(1, static_cast<char>(c));
+    char s[8];
+    std::snprintf(s, sizeof s, "\\x%02x", c);
+    return s;
+}
+
+std::string quoted(const std::string &text, std::int64_t size)
+{
+    std::string s = "'";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (size != static_cast<std::int64_t>(text.size()) && i == text.size() / 2)
+            s += "...";
+        s += shown(static_cast<unsigned char>(text[i]));
+    }
+    s += "'";
+    if (size != static_cast<std::int64_t>(text.size()))
+        s += " (" + std::to_string(size) + " characters)";
+    return s;
+}
+
+void feed_answer(answer_reader &r, const char *p, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i, ++r.pos) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (is_space(c)) {
+            r.in_word = false;
+            continue;
+        }
+        const bool first = !r.in_word;
+        if (first && r.words++ == 0)
+            r.a.start = r.pos;
+        r.in_word = true;
+        r.a.end = r.pos + 1;
+        if (r.words == 1 && c >= '0' && c <= '9')
+            r.digits = true, grow(r.big, r.mag, c - '0');
+        else if (r.words == 1 && first && (c == '+' || c == '-'))
+            r.neg = c == '-';
+        else
+            r.bad = true;
+    }
+}
+
+answer_text finish_answer(answer_reader &r)
+{
+    if (r.pos == 0)
+        r.a.is = answer_text::kind::none;
+    else if (r.bad || !r.digits || !in_range(r.big, r.neg, r.mag))
+        r.a.is = answer_text::kind::bad;
+    else
+        r.a = {answer_text::kind::number, value_of(r.neg, r.mag), r.a.start, r.a.end};
+    return r.a;
+}

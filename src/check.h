@@ -1,0 +1,91 @@
+// A case's files as paritycheck reads them: the input file word by word, as
+// the exercise's readers read it, and the answer file's one number.
+//
+// A word is a run of bytes between white space (space, tab, line feed,
+// vertical tab, form feed, carriage return).  A number is a word that is an
+// optional sign and digits and nothing else; leading zeros are fine, as any
+// reader of numbers takes them ("+007" is 7).  The input file is the length
+// (any 64-bit number; 0 or less means no values), then exactly that many
+// values, each a number from 1 to the largest 64-bit one, then nothing but
+// white space.  The bytes come in pieces of any size, so a file of any size
+// is read in a fixed amount of memory; nothing is stored but counts.
+#pragma once
+
+#include "answer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// What an input file holds, once read to its end.
+struct verdict {
+    bool ok = false;
+    std::int64_t values = 0; // how many, when ok
+    std::int64_t answer = 0; // the answer they give, when ok
+    std::string what;        // why it is not well formed
+    std::int64_t line = 0;   // and where: the line, from 1
+    std::int64_t byte = 0;   // and the byte in the file, from 1, as cmp counts
+};
+
+struct reader {
+    enum class part { length, values, after } at = part::length;
+    bool failed = false; // the verdict is known: nothing more to read
+    verdict v;
+    std::int64_t line = 1;
+    std::int64_t pos = 0; // bytes read so far
+    // The word being read, if any.
+    bool in_word = false;
+    bool neg = false;
+    bool digits = false;   // a digit seen
+    bool big = false;      // past the 64-bit range
+    std::uint64_t mag = 0; // its magnitude, while not big
+    std::int64_t word_line = 0;
+    std::int64_t word_byte = 0;
+    // The case so far.
+    std::int64_t m = 0;     // the length
+    std::int64_t k = 0;     // values read
+    std::int64_t extra = 0; // words after the last value
+    std::int64_t extra_line = 0;
+    std::int64_t extra_byte = 0;
+    tally t;
+};
+
+constexpr bool is_space(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Reads the next n bytes of the file.  Returns false once the file is known
+// to be malformed, when reading on would tell nothing more.
+bool feed(reader &r, const char *p, std::size_t n);
+
+// The end of the file: the verdict.
+verdict finish(reader &r);
+
+// A character for a message: itself if printable ASCII, else \xNN.
+std::string shown(unsigned char c);
+
+// A text for a message, quoted.  text is the whole of it, or, when size says
+// it is longer, its first and last characters (16 of each), shown with
+// "..." between them and then its length.
+std::string quoted(const std::string &text, std::int64_t size);
+
+// What an answer file holds.
+struct answer_text {
+    enum class kind { none, number, bad } is = kind::none; // none: empty
+    std::int64_t v = 0;
+    std::int64_t start = 0; // the bytes between white space: where they start
+    std::int64_t end = 0;   // and end
+};
+
+// The answer file, read piece by piece as the input file is.
+struct answer_reader {
+    answer_text a;
+    std::int64_t pos = 0;
+    int words = 0;
+    bool in_word = false, bad = false, neg = false, digits = false, big = false;
+    std::uint64_t mag = 0;
+};
+
+void feed_answer(answer_reader &r, const char *p, std::size_t n);
+answer_text finish_answer(answer_reader &r);

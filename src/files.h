@@ -1,0 +1,40 @@
+// The files paritycheck reads, and the answers it puts in place: the calls
+// each platform makes its own way.  Every failure gives the system's reason
+// as an errno value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum class file_kind {
+    none,  // nothing under the name
+    plain, // a plain file, or a link to one
+    other, // a directory, FIFO, device...: never to be opened
+};
+
+// What stands under name; err holds the reason when that cannot be told.
+file_kind kind_of(const char *name, int &err);
+
+// A file open for reading.
+struct in_file {
+    std::intptr_t h = -1;
+};
+
+// Opens name for reading, if it is a plain file: what took its place since
+// kind_of looked is not read from (other, and err 0).  Gives err 0 when open.
+file_kind open_in(const char *name, in_file &f, int &err);
+
+// Reads up to n bytes from offset off: the count, 0 at the end, or -1 with
+// the reason in err.  Safe to call from two threads at once.
+std::int64_t read_in(in_file f, char *buf, std::size_t n, std::int64_t off, int &err);
+
+// The file's size now; -1 if it cannot be told.
+std::int64_t size_in(in_file f);
+
+void close_in(in_file f);
+
+// Renames from over to, which may exist: 0, or the reason.
+int replace_file(const char *from, const char *to);
+
+// For names no other process uses at the same time.
+unsigned long process_id();

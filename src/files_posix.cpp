@@ -1,0 +1,73 @@
+// The files on POSIX.
+#include "files.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+file_kind kind_of(const char *name, int &err)
+{
+    err = 0;
+    struct stat st {};
+    if (stat(name, &st) == 0)
+        return S_ISREG(st.st_mode) ? file_kind::plain : file_kind::other;
+    // A dangling link is no file either.
+    if (errno == ENOENT)
+        return file_kind::none;
+    err = errno;
+    return file_kind::other;
+}
+
+file_kind open_in(const char *name, in_file &f, int &err)
+{
+    err = 0;
+    // Not blocking: a FIFO swapped in since kind_of looked does not make us
+    // wait for a writer; it is then found no plain file and let go.
+    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return err == ENOENT ? file_kind::none : file_kind::other;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return file_kind::other;
+    }
+    f.h = fd;
+    return file_kind::plain;
+}
+
+std::int64_t read_in(in_file f, char *buf, std::size_t n, std::int64_t off, int &err)
+{
+    ssize_t got;
+    do
+        got = pread(static_cast<int>(f.h), buf, n, off);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        err = errno;
+    return got;
+}
+
+std::int64_t size_in(in_file f)
+{
+    struct stat st {};
+    return fstat(static_cast<int>(f.h), &st) == 0 ? st.st_size : -1;
+}
+
+void close_in(in_file f)
+{
+    close(static_cast<int>(f.h));
+}
+
+int replace_file(const char *from, const char *to)
+{
+    return std::rename(from, to) == 0 ? 0 : errno;
+}
+
+unsigned long process_id()
+{
+    return static_cast<unsigned long>(getpid());
+}

@@ -1,0 +1,97 @@
+// The files on Windows, where rename does not replace a file that exists.
+#include "files.h"
+
+#include <cerrno>
+
+#include <windows.h>
+
+namespace {
+
+// The C library's reason for a system error, as fopen would give it.
+int reason_of(DWORD e)
+{
+    switch (e) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    default:
+        return EIO;
+    }
+}
+
+} // namespace
+
+file_kind kind_of(const char *name, int &err)
+{
+    err = 0;
+    const DWORD a = GetFileAttributesA(name);
+    if (a != INVALID_FILE_ATTRIBUTES)
+        return (a & FILE_ATTRIBUTE_DIRECTORY) != 0 ? file_kind::other : file_kind::plain;
+    const DWORD e = GetLastError();
+    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)
+        return file_kind::none;
+    err = reason_of(e);
+    return file_kind::other;
+}
+
+file_kind open_in(const char *name, in_file &f, int &err)
+{
+    err = 0;
+    HANDLE h = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        err = reason_of(e);
+        return err == ENOENT ? file_kind::none : file_kind::other;
+    }
+    // A device or a pipe under the name.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return file_kind::other;
+    }
+    f.h = reinterpret_cast<std::intptr_t>(h);
+    return file_kind::plain;
+}
+
+std::int64_t read_in(in_file f, char *buf, std::size_t n, std::int64_t off, int &err)
+{
+    OVERLAPPED o{};
+    o.Offset = static_cast<DWORD>(off);
+    o.OffsetHigh = static_cast<DWORD>(off >> 32);
+    DWORD got = 0;
+    if (ReadFile(reinterpret_cast<HANDLE>(f.h), buf, static_cast<DWORD>(n), &got, &o))
+        return got;
+    const DWORD e = GetLastError();
+    if (e == ERROR_HANDLE_EOF)
+        return 0;
+    err = reason_of(e);
+    return -1;
+}
+
+std::int64_t size_in(in_file f)
+{
+    LARGE_INTEGER s;
+    return GetFileSizeEx(reinterpret_cast<HANDLE>(f.h), &s) ? s.QuadPart : -1;
+}
+
+void close_in(in_file f)
+{
+    CloseHandle(reinterpret_cast<HANDLE>(f.h));
+}
+
+int replace_file(const char *from, const char *to)
+{
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : reason_of(GetLastError());
+}
+
+unsigned long process_id()
+{
+    return GetCurrentProcessId();
+}

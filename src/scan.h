@@ -1,0 +1,88 @@
+// An input file read to its verdict in one pass, a fixed amount of memory
+// whatever its size.
+//
+// A well-formed file takes the fast way: after the length, every byte is a
+// digit or white space, so a value ends where a digit meets white space, and
+// its parity is that digit's.  The file is taken 64 bytes at a time as three
+// bit masks (digits, white space, odd bytes), by the portable classifier or
+// a vector one where the processor has it, and the tallies come from the
+// masks.  Anything else (a sign, a leading zero, a word of 19 digits or
+// more, any other byte, a count that is not the length) sends the file to
+// the exact reader of check.h, which says what and where.
+#pragma once
+
+#include "check.h"
+#include "files.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+// 64 bytes as masks: bit i for byte i.
+struct masks {
+    std::uint64_t digit = 0, space = 0, odd = 0, zero = 0;
+};
+
+// What the blocks so far give, carried from one block to the next.
+struct blocks {
+    std::uint64_t prev_digit = 0, prev_odd = 0; // of the byte before, in bit 0
+    std::uint64_t parity = 0;                   // of the values ended so far
+    int run = 0;                                // digits at the end so far
+    bool unusual = false;                       // for the exact reader
+    std::int64_t ends = 0;
+    tally t;
+};
+
+// A word of this many digits may be past the 64-bit range.
+constexpr int long_word = 19;
+
+// Bit i of the result is the parity of bits 0 to i of x.
+inline std::uint64_t prefix_xor(std::uint64_t x)
+{
+    for (int s = 1; s < 64; s *= 2)
+        x ^= x << s;
+    return x;
+}
+
+// The next 64 bytes.  Inline, so that each path's loop has it built with
+// that path's instructions (a popcount instruction, not a library call).
+inline void step(blocks &b, const masks &m)
+{
+    const std::uint64_t d = m.digit;
+    const std::uint64_t before_digit = d << 1 | b.prev_digit;
+    const std::uint64_t before_odd = (m.odd & d) << 1 | b.prev_odd;
+    const std::uint64_t starts = d & ~before_digit;
+    // A run of 19 digits or more, within the block or across its start.
+    std::uint64_t a = d & d >> 1;
+    a &= a >> 2;
+    a &= a >> 4;
+    a &= a >> 8;
+    a &= a >> 3;
+    const int lead = std::countr_one(d);
+    if ((~(d | m.space)) != 0 || (starts & m.zero) != 0 || a != 0 || b.run + lead >= long_word)
+        b.unusual = true;
+    b.run = d == ~std::uint64_t{0} ? b.run + 64 : std::countl_one(d);
+    // A value ends at the white space after its last digit; its position is
+    // even when an even number of values ended before it.
+    const std::uint64_t ends = m.space & before_digit;
+    const std::uint64_t even = prefix_xor(ends) ^ (0 - b.parity);
+    b.t.miss[1] += std::popcount(ends & before_odd & even);
+    b.t.miss[0] += std::popcount(ends & ~before_odd & ~even);
+    const int n = std::popcount(ends);
+    b.ends += n;
+    b.parity ^= static_cast<std::uint64_t>(n & 1);
+    b.prev_digit = d >> 63;
+    b.prev_odd = (m.odd & d) >> 63;
+}
+
+// A path: the n / 64 blocks at p, n a multiple of 64.
+using blocks_fn = void (*)(blocks &b, const unsigned char *p, std::size_t n);
+
+// The paths this processor runs, the portable one first: their number, and
+// each by its index, with its name.
+int classifiers();
+blocks_fn classifier(int k, const char **name);
+
+// The verdict on the file f, by classifier k (the fastest if -1); false,
+// with the reason in err, when it cannot be read.
+bool read_input(in_file f, verdict &v, int &err, int k = -1);

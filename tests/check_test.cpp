@@ -1,0 +1,158 @@
+// The checker's readers: a table of files with their verdicts, each file fed
+// in pieces of every size, and the plain reader of check_ref.h beside them.
+#include "check.h"
+#include "check_ref.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+// Fed in pieces of size step, the last one shorter.
+verdict read_by(const std::string &s, std::size_t step)
+{
+    reader r;
+    for (std::size_t i = 0; i < s.size(); i += step)
+        if (!feed(r, s.data() + i, std::min(step, s.size() - i)))
+            break;
+    return finish(r);
+}
+
+void expect_same(const verdict &got, const verdict &want, const std::string &s)
+{
+    EXPECT_EQ(got.ok, want.ok) << s;
+    EXPECT_EQ(got.values, want.values) << s;
+    EXPECT_EQ(got.answer, want.answer) << s;
+    EXPECT_EQ(got.what, want.what) << s;
+    EXPECT_EQ(got.line, want.line) << s;
+    EXPECT_EQ(got.byte, want.byte) << s;
+}
+
+struct file {
+    std::string bytes;
+    verdict want;
+};
+
+verdict ok(std::int64_t values, std::int64_t answer)
+{
+    return {true, values, answer, {}, 0, 0};
+}
+
+verdict bad(const std::string &what, std::int64_t line, std::int64_t byte)
+{
+    return {false, 0, 0, what, line, byte};
+}
+
+class Files : public testing::TestWithParam<file> {};
+
+TEST_P(Files, AreJudgedAsTheirReadersWouldInEveryPieceSize)
+{
+    const file &f = GetParam();
+    for (std::size_t step = 1; step <= f.bytes.size() + 1; ++step)
+        expect_same(read_by(f.bytes, step), f.want, f.bytes + " by " + std::to_string(step));
+    expect_same(ref::input(f.bytes), f.want, f.bytes + " by the plain reader");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Files,
+    testing::Values(
+        // as paritygen writes them, and as editors leave them
+        file{"5\r\n428469 65019170 14809359 44645706 32826829 ", ok(5, -1)}, file{"2\r\n1 2 ", ok(2, 1)},
+        file{"2\n1 2\n", ok(2, 1)}, file{"2\r\n1\r\n2\r\n\r\n", ok(2, 1)}, file{"\t 2 1\v2\f", ok(2, 1)},
+        file{"1\r\n4 ", ok(1, 0)}, file{"1\r\n3 ", ok(1, -1)}, file{"4\r\n2 1 4 3 ", ok(4, 0)}, file{"0\r\n", ok(0, 0)},
+        file{"-4\r\n", ok(0, 0)}, file{"-9223372036854775808", ok(0, 0)},
+        // a number as a reader takes it: sign and leading zeros
+        file{"+002\r\n+0001 0002 ", ok(2, 1)}, file{"1 9223372036854775807", ok(1, -1)},
+        file{"1 00000000000000000000000000009", ok(1, -1)},
+        // cut, short, long
+        file{"", bad("the file holds no length", 1, 1)}, file{" \r\n ", bad("the file holds no length", 2, 5)},
+        file{"5\r\n1 2 3 ", bad("the first line says 5 values and the file ends after 3", 2, 10)},
+        file{"5\r\n1 2 3\n", bad("the first line says 5 values and the file ends after 3", 3, 10)},
+        file{"2\r\n1 2 3 4 ", bad("4 values where the first line says 2", 2, 8)},
+        file{"0\r\n7", bad("1 values where the first line says 0", 2, 4)},
+        file{"2\r\n1 2 x", bad("3 values where the first line says 2", 2, 8)},
+        // values that are no positive numbers
+        file{"3\r\n1 0 2 ", bad("value 2 is 0, not a positive number", 2, 3 + 3)},
+        file{"3\r\n1 -000 2 ", bad("value 2 is 0, not a positive number", 2, 6)},
+        file{"2\r\n-5 1 ", bad("value 1 is -5, not a positive number", 2, 4)},
+        file{"1\r\n9223372036854775808 ", bad("value 1 is out of the 64-bit range", 2, 4)},
+        file{"1\r\n-9223372036854775808 ", bad("value 1 is -9223372036854775808, not a positive number", 2, 4)},
+        file{"9223372036854775808\r\n", bad("the length is out of the 64-bit range", 1, 1)},
+        // words that are no numbers
+        file{"2\r\n1 2x ", bad("'x' is not part of a number", 2, 7)},
+        file{"2\r\n1 1.5 ", bad("'.' is not part of a number", 2, 7)},
+        file{"x", bad("'x' is not part of a number", 1, 1)}, file{"1O\r\n", bad("'O' is not part of a number", 1, 2)},
+        file{"2\r\n1 + ", bad("'+' is not a number", 2, 6)}, file{"2\r\n1 -", bad("'-' is not a number", 2, 6)},
+        file{"2\r\n+-1 ", bad("'-' is not part of a number", 2, 5)},
+        file{std::string("2\r\n1\0 2", 7), bad("'\\x00' is not part of a number", 2, 5)},
+        file{"\xef\xbb\xbf"
+             "1 2",
+             bad("'\\xef' is not part of a number", 1, 1)},
+        file{"99999999999999999999999x", bad("'x' is not part of a number", 1, 24)}));
+
+// Random files near the well-formed ones, judged as the plain reader judges
+// them.
+TEST(Reader, JudgesAsThePlainReader)
+{
+    std::mt19937 rng(21);
+    const std::string alphabet = "0123456789012345678901234567890       \r\n+-x\t";
+    for (int n = 0; n < 20000; ++n) {
+        std::string s = std::to_string(static_cast<int>(rng() % 7) - 1) + "\r\n";
+        const std::size_t len = rng() % 40;
+        for (std::size_t i = 0; i < len; ++i)
+            s += alphabet[rng() % alphabet.size()];
+        expect_same(read_by(s, 1 + rng() % 8), ref::input(s), s);
+        if (HasFailure())
+            return;
+    }
+}
+
+struct answer_file {
+    std::string bytes;
+    answer_text::kind is;
+    std::int64_t v;
+};
+
+class Answers : public testing::TestWithParam<answer_file> {};
+
+TEST_P(Answers, HoldOneNumber)
+{
+    const answer_file &f = GetParam();
+    for (std::size_t step = 1; step <= f.bytes.size() + 1; ++step) {
+        answer_reader r;
+        for (std::size_t i = 0; i < f.bytes.size(); i += step)
+            feed_answer(r, f.bytes.data() + i, std::min(step, f.bytes.size() - i));
+        const answer_text a = finish_answer(r);
+        const answer_text want = ref::answer(f.bytes);
+        EXPECT_EQ(a.is, f.is) << f.bytes;
+        EXPECT_EQ(want.is, f.is) << f.bytes;
+        if (a.is == answer_text::kind::number) {
+            EXPECT_EQ(a.v, f.v) << f.bytes;
+        }
+        EXPECT_EQ(a.start, want.start) << f.bytes;
+        EXPECT_EQ(a.end, want.end) << f.bytes;
+    }
+}
+
+using kind = answer_text::kind;
+
+INSTANTIATE_TEST_SUITE_P(Table, Answers,
+                         testing::Values(answer_file{"", kind::none, 0}, answer_file{"-1", kind::number, -1},
+                                         answer_file{"3", kind::number, 3}, answer_file{" 3\r\n", kind::number, 3},
+                                         answer_file{"+03", kind::number, 3}, answer_file{"-01", kind::number, -1},
+                                         answer_file{" ", kind::bad, 0}, answer_file{"3 4", kind::bad, 0},
+                                         answer_file{"3x", kind::bad, 0}, answer_file{"-", kind::bad, 0},
+                                         answer_file{"9223372036854775808", kind::bad, 0},
+                                         answer_file{" abc \n", kind::bad, 0}));
+
+TEST(Quoted, ShowsALongTextByItsEnds)
+{
+    EXPECT_EQ(quoted("abc", 3), "'abc'");
+    EXPECT_EQ(quoted(std::string("a\0\xff", 3), 3), "'a\\x00\\xff'");
+    EXPECT_EQ(quoted("0123456789abcdefghijklmnopqrstuv", 1000),
+              "'0123456789abcdef...ghijklmnopqrstuv' (1000 characters)");
+}
+
+} // namespace

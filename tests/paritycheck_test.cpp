@@ -1,0 +1,396 @@
+// paritycheck run end to end on folders paritygen writes, before and after
+// hand edits; each expected line comes from the plain readers of
+// check_ref.h.
+#include "check_ref.h"
+#include "lock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path &p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void spit(const fs::path &p, const std::string &bytes)
+{
+    std::ofstream f(p, std::ios::binary);
+    f << bytes;
+}
+
+struct result {
+    int status = -1;
+    std::string out, err;
+};
+
+fs::path &beside()
+{
+    static fs::path p;
+    return p;
+}
+
+std::string q(const fs::path &p)
+{
+    return "\"" + p.string() + "\"";
+}
+
+// A program built beside the tests, through the emulator of a cross-build.
+std::string program(const char *name)
+{
+    std::string c;
+#ifdef PARITYGEN_EMULATOR
+    for (const char *e : {PARITYGEN_EMULATOR})
+        c += q(e) + " ";
+#endif
+    return c + q(beside() / name);
+}
+
+// Standard error and output as text, their line ends LF on every platform.
+std::string lines(std::string s)
+{
+    for (auto k = s.find("\r\n"); k != std::string::npos; k = s.find("\r\n", k))
+        s.erase(k, 1);
+    return s;
+}
+
+class Check : public testing::Test {
+protected:
+    fs::path top, work, before;
+
+    void SetUp() override
+    {
+        std::random_device rd;
+        top = fs::temp_directory_path() / ("paritycheck-test-" + std::to_string(rd()) + std::to_string(rd()));
+        work = top / "work";
+        fs::create_directories(work);
+        before = fs::current_path();
+        fs::current_path(work);
+    }
+
+    void TearDown() override
+    {
+        fs::current_path(before);
+        std::error_code ec;
+        fs::remove_all(top, ec);
+    }
+
+    result shell(const std::string &cmd, const std::string &input = "")
+    {
+        spit(top / "stdin", input);
+        std::string line = cmd + " < " + q(top / "stdin") + " > " + q(top / "stdout") + " 2> " + q(top / "stderr");
+        result r;
+#ifdef _WIN32
+        // cmd.exe strips the outermost quotes of the whole line.
+        r.status = std::system(("\"" + line + "\"").c_str());
+#else
+        const int rc = std::system(line.c_str());
+        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
+#endif
+        r.out = lines(slurp(top / "stdout"));
+        r.err = lines(slurp(top / "stderr"));
+        return r;
+    }
+
+    result check(const std::string &args = "")
+    {
+        return shell(program(PARITYCHECK_NAME) + " " + args);
+    }
+
+    void generate(const std::string &input)
+    {
+        ASSERT_EQ(shell(program(PARITYGEN_NAME), input).status, 0);
+    }
+
+    fs::path at(std::int64_t n, const char *ext) const
+    {
+        return work / ("." + std::to_string(n) + ext);
+    }
+};
+
+// The line the plain readers give the case n of folder dir, its names
+// written behind prefix; ok tells whether it is an ok one.
+std::string judged(const fs::path &dir, const std::string &prefix, std::int64_t n, bool &ok)
+{
+    const std::string in = "." + std::to_string(n) + ".in", out = "." + std::to_string(n) + ".out";
+    ok = false;
+    if (!fs::exists(dir / in))
+        return prefix + out + ": answer without an input file";
+    const verdict v = ref::input(slurp(dir / in));
+    if (!v.ok)
+        return prefix + in + ": malformed: " + v.what + " (line " + std::to_string(v.line) + ", byte " +
+               std::to_string(v.byte) + ")";
+    const std::string text = fs::exists(dir / out) ? slurp(dir / out) : "";
+    const answer_text a = ref::answer(text);
+    if (a.is == answer_text::kind::none)
+        return prefix + in + ": unfinished: no answer file";
+    if (a.is == answer_text::kind::bad) {
+        const auto held = text.substr(static_cast<std::size_t>(a.start), static_cast<std::size_t>(a.end - a.start));
+        const auto size = static_cast<std::int64_t>(held.size());
+        return prefix + in + ": malformed answer: " + out + " holds " +
+               quoted(size > 40 ? held.substr(0, 16) + held.substr(held.size() - 16) : held, size);
+    }
+    if (a.v != v.answer)
+        return prefix + in + ": wrong answer: " + out + " holds " + std::to_string(a.v) + ", the values give " +
+               std::to_string(v.answer);
+    ok = true;
+    return prefix + in + ": ok, " + std::to_string(v.values) + " values, answer " + std::to_string(v.answer);
+}
+
+// What paritycheck should print for the cases ns of folder dir, and its
+// status.  A malformed answer counts as malformed.
+std::string report(const fs::path &dir, const std::vector<std::int64_t> &ns, int &status)
+{
+    std::string s;
+    std::map<std::string, int> count;
+    for (std::int64_t n : ns) {
+        bool good;
+        const std::string line = judged(dir, "", n, good);
+        s += line + "\n";
+        const std::string rest = line.substr(line.find(": ") + 2);
+        for (const char *kind : {"ok", "unfinished", "wrong answer", "malformed", "answer without"})
+            count[kind] += rest.rfind(kind, 0) == 0;
+    }
+    s += std::to_string(ns.size()) + " cases: " + std::to_string(count["ok"]) + " ok, " +
+         std::to_string(count["unfinished"]) + " unfinished, " + std::to_string(count["wrong answer"]) +
+         " wrong answer, " + std::to_string(count["malformed"]) + " malformed, " +
+         std::to_string(count["answer without"]) + " answer alone\n";
+    status = count["ok"] == static_cast<int>(ns.size()) ? 0 : 1;
+    return s;
+}
+
+std::vector<std::int64_t> range(std::int64_t from, std::int64_t to)
+{
+    std::vector<std::int64_t> v;
+    for (std::int64_t n = from; n <= to; ++n)
+        v.push_back(n);
+    return v;
+}
+
+// Thirty cases, then the edits a problem setter makes by hand, each with
+// the verdict it must get; then --write mends all but the malformed.
+TEST_F(Check, ThirtyCasesHandEditedThenWritten)
+{
+    std::string input = "30";
+    for (int m = 1; m <= 30; ++m)
+        input += " " + std::to_string(m * 7 % 23);
+    generate(input);
+    result r = check();
+    int status;
+    EXPECT_EQ(r.out, report(work, range(10, 39), status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+
+    // another array under a stale answer, an input cut, an answer removed,
+    // an answer alone, a zero value, LF line ends, a final line break
+    spit(at(11, ".in"), slurp(at(11, ".out")) == "0" ? "1\r\n3 " : "2\r\n2 1 ");
+    const std::string cut = slurp(at(12, ".in"));
+    spit(at(12, ".in"), cut.substr(0, cut.size() / 2));
+    fs::remove(at(13, ".out"));
+    spit(at(50, ".out"), "2");
+    std::string zero = slurp(at(14, ".in"));
+    zero.replace(zero.find('\n') + 1, zero.find(' ') - zero.find('\n') - 1, "0");
+    spit(at(14, ".in"), zero);
+    std::string lf = slurp(at(15, ".in"));
+    lf.erase(lf.find('\r'), 1);
+    spit(at(15, ".in"), lf);
+    spit(at(16, ".in"), slurp(at(16, ".in")) + "\r\n");
+    std::vector<std::int64_t> ns = range(10, 39);
+    ns.push_back(50);
+    const std::string edited = report(work, ns, status);
+    for (const char *want : {".11.in: wrong answer: ", ".12.in: malformed: the first line says ", ".13.in: unfinished",
+                             ".14.in: malformed: value 1 is 0, not a positive number", ".15.in: ok", ".16.in: ok",
+                             ".50.out: answer without an input file"})
+        EXPECT_NE(edited.find(want), std::string::npos) << want << " in\n" << edited;
+    r = check();
+    EXPECT_EQ(r.out, edited);
+    EXPECT_EQ(r.status, 1);
+
+    r = check("--write");
+    EXPECT_NE(r.out.find(".11.in: answer written, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(".13.in: answer written, " + std::to_string(ref::input(slurp(at(13, ".in"))).answer) +
+                         " (was none)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    // Only the malformed ones and the answer alone are left, and no
+    // temporary file.
+    r = check();
+    EXPECT_EQ(r.out, report(work, ns, status));
+    std::string left;
+    for (const auto &line : {".12.in: malformed", ".14.in: malformed", ".50.out: answer"})
+        left += r.out.find(line) != std::string::npos ? "" : line;
+    EXPECT_EQ(left, "");
+    EXPECT_NE(r.out.find("31 cases: 28 ok, 0 unfinished, 0 wrong answer, 2 malformed, 1 answer alone"),
+              std::string::npos);
+    const auto files = std::distance(fs::directory_iterator(work), fs::directory_iterator());
+    EXPECT_EQ(files, 61);
+}
+
+// Every folder paritygen writes checks ok; a changed byte in an input is
+// judged as the plain reader judges it.
+TEST_F(Check, WrittenFoldersCheckOkAndChangedBytesAsThePlainReaderSays)
+{
+    std::mt19937 rng(20);
+    for (int round = 0; round < 3; ++round) {
+        for (const auto &e : fs::directory_iterator(work))
+            fs::remove_all(e.path());
+        const int n = 40;
+        std::string input = std::to_string(n);
+        for (int k = 0; k < n; ++k)
+            input +=
+                " " + std::to_string(rng() % 5 == 0 ? static_cast<int>(rng() % 3) - 1 : static_cast<int>(rng() % 300));
+        generate(input);
+        int status;
+        result r = check();
+        EXPECT_EQ(r.out, report(work, range(10, 10 + n - 1), status));
+        EXPECT_EQ(r.status, 0);
+
+        const std::string bytes = "0123456789 \r\n\t+-x\0\xff";
+        for (int k = 10; k < 10 + n; ++k) {
+            std::string s = slurp(at(k, ".in"));
+            s[rng() % s.size()] = bytes[rng() % (bytes.size() + 1)];
+            spit(at(k, ".in"), s);
+        }
+        r = check();
+        EXPECT_EQ(r.out, report(work, range(10, 10 + n - 1), status));
+        EXPECT_EQ(r.status, status);
+    }
+}
+
+// One line on standard error, nothing on standard output, status 2.
+void expect_trouble(const result &r, const std::string &line)
+{
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, line);
+}
+
+TEST_F(Check, Options)
+{
+    result r = check("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: paritycheck ", 0), 0u) << r.out;
+    r = check("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("paritycheck (paritygen) ", 0), 0u) << r.out;
+    expect_trouble(check("--bogus"), "paritycheck: unknown option '--bogus'; 'paritycheck --help' shows the usage\n");
+    expect_trouble(check("-w"), "paritycheck: unknown option '-w'; 'paritycheck --help' shows the usage\n");
+    expect_trouble(check("notes.txt"), "paritycheck: 'notes.txt' is neither a folder nor an input file NAME.in; "
+                                       "'paritycheck --help' shows the usage\n");
+    r = check("-- --write.in");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("paritycheck: cannot read --write.in: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "0 cases: 0 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone\n");
+    r = check();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "0 cases: 0 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone\n");
+}
+
+// Named files and folders: their names as given, the answer beside each
+// input; names that are no case names are not cases.
+TEST_F(Check, NamedFilesAndFolders)
+{
+    fs::create_directories(work / "a");
+    fs::current_path(work / "a");
+    generate("2 3 4");
+    fs::current_path(work);
+    spit(work / "a" / ".011.in", "x");
+    spit(work / "a" / ".+12.in", "x");
+    spit(work / "a" / ".12.in.bak", "x");
+    spit(work / "own.in", "1\n2\n");
+    spit(work / "own.out", "0");
+    result r = check("a/.11.in own.in a");
+    bool ok;
+    EXPECT_EQ(r.out, judged(work / "a", "a/", 11, ok) + "\nown.in: ok, 1 values, answer 0\n" +
+                         judged(work / "a", "a/", 10, ok) + "\n" + judged(work / "a", "a/", 11, ok) +
+                         "\n4 cases: 4 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+// Whatever stands under a case's name, the run ends with a verdict: a
+// directory or FIFO is never opened, a binary file is malformed.
+TEST_F(Check, NoPlainFileAndBinaryBytes)
+{
+    generate("3 1 1 1");
+    fs::remove(at(10, ".in"));
+    fs::create_directories(at(10, ".in"));
+    std::string binary;
+    for (int k = 0; k < 256; ++k)
+        binary += static_cast<char>(k);
+    spit(at(11, ".in"), binary);
+    spit(at(11, ".out"), binary);
+    fs::remove(at(12, ".out"));
+    fs::create_directories(at(12, ".out"));
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(at(13, ".in").string().c_str(), 0600), 0);
+#endif
+    result r = check();
+    EXPECT_EQ(r.out.find(".10.in: not a plain file\n"), 0u) << r.out;
+    EXPECT_NE(r.out.find(".11.in: malformed: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(".12.out: not a plain file\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 1);
+    // --write leaves a directory under an answer's name as it is.
+    r = check("--write");
+    EXPECT_NE(r.out.find(".12.out: not a plain file\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_directory(at(12, ".out")));
+}
+
+// --write takes the folder's lock, as paritygen does; held by another
+// process (this one), it fails before touching anything.
+TEST_F(Check, WriteWaitsForNoOne)
+{
+    generate("2 3 4");
+    fs::remove(at(10, ".out"));
+    fs::create_directories(work / "sub");
+    ASSERT_EQ(lock_folder(work.string().c_str()), lock_state::held);
+    expect_trouble(check("--write"), "paritycheck: another run is writing in this folder\n");
+    expect_trouble(check("--write sub ../work/.11.in"), "paritycheck: another run is writing in ../work\n");
+    EXPECT_FALSE(fs::exists(at(10, ".out")));
+    // Checking without writing takes no lock.
+    EXPECT_EQ(check().status, 1);
+    // In another folder it writes.
+    fs::current_path(work / "sub");
+    generate("1 2");
+    fs::remove(work / "sub" / ".10.out");
+    const result r = check("--write");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(work / "sub" / ".10.out"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    beside() = fs::absolute(fs::path(argv[0])).parent_path();
+    for (const char *name : {PARITYGEN_NAME, PARITYCHECK_NAME})
+        if (!fs::exists(beside() / name)) {
+            std::fprintf(stderr, "no program at %s\n", (beside() / name).string().c_str());
+            return 1;
+        }
+    return RUN_ALL_TESTS();
+}
