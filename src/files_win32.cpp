@@ -26,6 +26,13 @@ int reason_of(DWORD e)
     }
 }
 
+// in_file keeps the handle as a number, the one type both platforms' files
+// can hold.
+HANDLE handle(in_file f)
+{
+    return reinterpret_cast<HANDLE>(f.h); // NOLINT(performance-no-int-to-ptr)
+}
+
 } // namespace
 
 file_kind kind_of(const char *name, int &err)
@@ -66,7 +73,7 @@ std::int64_t read_in(in_file f, char *buf, std::size_t n, std::int64_t off, int 
     o.Offset = static_cast<DWORD>(off);
     o.OffsetHigh = static_cast<DWORD>(off >> 32);
     DWORD got = 0;
-    if (ReadFile(reinterpret_cast<HANDLE>(f.h), buf, static_cast<DWORD>(n), &got, &o))
+    if (ReadFile(handle(f), buf, static_cast<DWORD>(n), &got, &o))
         return got;
     const DWORD e = GetLastError();
     if (e == ERROR_HANDLE_EOF)
@@ -78,12 +85,12 @@ std::int64_t read_in(in_file f, char *buf, std::size_t n, std::int64_t off, int 
 std::int64_t size_in(in_file f)
 {
     LARGE_INTEGER s;
-    return GetFileSizeEx(reinterpret_cast<HANDLE>(f.h), &s) ? s.QuadPart : -1;
+    return GetFileSizeEx(handle(f), &s) ? s.QuadPart : -1;
 }
 
 void close_in(in_file f)
 {
-    CloseHandle(reinterpret_cast<HANDLE>(f.h));
+    CloseHandle(handle(f));
 }
 
 int replace_file(const char *from, const char *to)
