@@ -182,7 +182,7 @@ judged check_answer(const std::string &in, const std::string &out, const verdict
         say(in + ": wrong answer: " + short_out + " holds " + was + ", the values give " + num(v.answer));
         return judged::wrong;
     }
-    say(in + ": ok, " + num(v.values) + " values, answer " + num(v.answer));
+    say(in + ": ok, " + num(v.values) + (v.values == 1 ? " value" : " values") + ", answer " + num(v.answer));
     return judged::ok;
 }
 

@@ -155,7 +155,8 @@ std::string judged(const fs::path &dir, const std::string &prefix, std::int64_t 
         return prefix + in + ": wrong answer: " + out + " holds " + std::to_string(a.v) + ", the values give " +
                std::to_string(v.answer);
     ok = true;
-    return prefix + in + ": ok, " + std::to_string(v.values) + " values, answer " + std::to_string(v.answer);
+    return prefix + in + ": ok, " + std::to_string(v.values) + (v.values == 1 ? " value" : " values") + ", answer " +
+           std::to_string(v.answer);
 }
 
 // What paritycheck should print for the cases ns of folder dir, and its
@@ -325,7 +326,7 @@ TEST_F(Check, NamedFilesAndFolders)
     spit(work / "own.out", "0");
     result r = check("a/.11.in own.in a");
     bool ok;
-    EXPECT_EQ(r.out, judged(work / "a", "a/", 11, ok) + "\nown.in: ok, 1 values, answer 0\n" +
+    EXPECT_EQ(r.out, judged(work / "a", "a/", 11, ok) + "\nown.in: ok, 1 value, answer 0\n" +
                          judged(work / "a", "a/", 10, ok) + "\n" + judged(work / "a", "a/", 11, ok) +
                          "\n4 cases: 4 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone\n");
     EXPECT_EQ(r.status, 0);
