@@ -4,7 +4,7 @@
 # console and Notepad: ASCII only, every line ended by CR LF, at most 80
 # columns and 150 lines.  The README of the Linux packages is
 # pkg/README-linux.txt with the version, at most 80 columns and 150 lines,
-# and holds none of the developers' words.  The man page fits 80 columns.
+# and holds none of the developers' words.  The man pages fit 80 columns.
 # The README's table of answers is what tests/answers.sh prints.
 # Makes the Windows package and the release program if they are not made.
 # Needs unzip, man, and what the Windows build needs.
@@ -54,9 +54,11 @@ grep -niwE 'cmake|ctest|ninja|git|clone' "$linux" && fail "README: developers' w
 grep -niF -e '--preset' -e 'bench/' "$linux" && fail "README: developers' words (above)"
 echo "$lines lines, ASCII, at most 80 columns, none of the developers' words"
 
-echo "-- the man page at 80 columns"
-wide=$(MANWIDTH=80 MAN_KEEP_FORMATTING= man -l build/release/paritygen.1 2>/dev/null | awk 'length > 80')
-[ -z "$wide" ] || fail "paritygen.1: lines longer than 80 columns at MANWIDTH=80: $wide"
+echo "-- the man pages at 80 columns"
+for page in paritygen.1 paritycheck.1; do
+    wide=$(MANWIDTH=80 MAN_KEEP_FORMATTING= man -l "build/release/$page" 2>/dev/null | awk 'length > 80')
+    [ -z "$wide" ] || fail "$page: lines longer than 80 columns at MANWIDTH=80: $wide"
+done
 echo "every line within 80 columns"
 
 echo "-- the README's table of answers"
