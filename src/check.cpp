@@ -5,6 +5,12 @@
 
 namespace {
 
+// A count of values in words: "1 value", "5 values".
+std::string values(std::int64_t n)
+{
+    return std::to_string(n) + (n == 1 ? " value" : " values");
+}
+
 constexpr std::uint64_t most = std::numeric_limits<std::int64_t>::max();
 // The magnitude of the most negative number, the largest a word may reach.
 constexpr std::uint64_t lowest = most + 1;
@@ -121,11 +127,11 @@ verdict finish(reader &r)
     if (r.at == reader::part::length)
         fail(r, "the file holds no length", r.line, r.pos + 1);
     else if (r.at == reader::part::values)
-        fail(r, "the first line says " + std::to_string(r.m) + " values and the file ends after " + std::to_string(r.k),
-             r.line, r.pos + 1);
+        fail(r, "the first line says " + values(r.m) + " and the file ends after " + std::to_string(r.k), r.line,
+             r.pos + 1);
     else if (r.extra > 0)
-        fail(r, std::to_string(r.k + r.extra) + " values where the first line says " + std::to_string(r.m),
-             r.extra_line, r.extra_byte);
+        fail(r, values(r.k + r.extra) + " where the first line says " + std::to_string(r.m), r.extra_line,
+             r.extra_byte);
     else
         r.v = {true, r.k, answer(r.t), {}, 0, 0};
     return r.v;

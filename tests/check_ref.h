@@ -81,8 +81,8 @@ inline verdict input(const std::string &s)
     std::int64_t odd_at_even = 0, even_at_odd = 0;
     for (std::int64_t k = 0; k < want; ++k) {
         if (k + 1 >= static_cast<std::int64_t>(w.size()))
-            return fail("the first line says " + std::to_string(m) + " values and the file ends after " +
-                            std::to_string(k),
+            return fail("the first line says " + std::to_string(m) + (m == 1 ? " value" : " values") +
+                            " and the file ends after " + std::to_string(k),
                         lines, end);
         const word &x = w[static_cast<std::size_t>(k) + 1];
         why = number(x, v, byte);
@@ -98,7 +98,8 @@ inline verdict input(const std::string &s)
     }
     const auto n = static_cast<std::int64_t>(w.size()) - 1;
     if (n > want)
-        return fail(std::to_string(n) + " values where the first line says " + std::to_string(m),
+        return fail(std::to_string(n) + (n == 1 ? " value" : " values") + " where the first line says " +
+                        std::to_string(m),
                     w[static_cast<std::size_t>(want) + 1].line, w[static_cast<std::size_t>(want) + 1].byte);
     return {true, want, odd_at_even == even_at_odd ? odd_at_even : -1, {}, 0, 0};
 }

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         file{"5\r\n1 2 3 ", bad("the first line says 5 values and the file ends after 3", 2, 10)},
         file{"5\r\n1 2 3\n", bad("the first line says 5 values and the file ends after 3", 3, 10)},
         file{"2\r\n1 2 3 4 ", bad("4 values where the first line says 2", 2, 8)},
-        file{"0\r\n7", bad("1 values where the first line says 0", 2, 4)},
+        file{"0\r\n7", bad("1 value where the first line says 0", 2, 4)},
         file{"2\r\n1 2 x", bad("3 values where the first line says 2", 2, 8)},
         // values that are no positive numbers
         file{"3\r\n1 0 2 ", bad("value 2 is 0, not a positive number", 2, 3 + 3)},
