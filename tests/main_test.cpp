@@ -2,6 +2,7 @@
 #include "answer.h"
 #include "gen.h"
 #include "rng.h"
+#include "run_files.h"
 
 #include <gtest/gtest.h>
 
@@ -37,25 +38,6 @@ namespace {
 
 using tree = std::map<std::string, std::string>;
 
-std::string slurp(const fs::path &p)
-{
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void spit(const fs::path &p, const std::string &bytes)
-{
-    std::ofstream f(p, std::ios::binary);
-    f << bytes;
-}
-
-struct result {
-    int status = -1;
-    std::string out, err;
-};
-
 // The typical run, 2 then 5 then 1, byte for byte: CR LF after the length,
 // a space after every value, no line break in the answer file.
 const tree typical = {
@@ -67,27 +49,15 @@ const tree typical = {
 
 // Each test gets a directory of its own: work/ is where the program runs and
 // holds nothing but what it writes; io/ holds its standard streams.
-class Run : public testing::Test {
+class Run : public Scratch {
 protected:
-    fs::path top, work, io, before;
+    fs::path io;
 
     void SetUp() override
     {
-        std::random_device rd;
-        top = fs::temp_directory_path() / ("paritygen-test-" + std::to_string(rd()) + std::to_string(rd()));
-        work = top / "work";
+        Scratch::SetUp();
         io = top / "io";
-        fs::create_directories(work);
         fs::create_directories(io);
-        before = fs::current_path();
-        fs::current_path(work);
-    }
-
-    void TearDown() override
-    {
-        fs::current_path(before);
-        std::error_code ec;
-        fs::remove_all(top, ec);
     }
 
     static std::string q(const fs::path &p) { return "\"" + p.string() + "\""; }

@@ -3,6 +3,7 @@
 // check_ref.h.
 #include "check_ref.h"
 #include "lock.h"
+#include "run_files.h"
 
 #include <gtest/gtest.h>
 
@@ -25,25 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path &p)
-{
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void spit(const fs::path &p, const std::string &bytes)
-{
-    std::ofstream f(p, std::ios::binary);
-    f << bytes;
-}
-
-struct result {
-    int status = -1;
-    std::string out, err;
-};
 
 fs::path &beside()
 {
@@ -75,27 +57,8 @@ std::string lines(std::string s)
     return s;
 }
 
-class Check : public testing::Test {
+class Check : public Scratch {
 protected:
-    fs::path top, work, before;
-
-    void SetUp() override
-    {
-        std::random_device rd;
-        top = fs::temp_directory_path() / ("paritycheck-test-" + std::to_string(rd()) + std::to_string(rd()));
-        work = top / "work";
-        fs::create_directories(work);
-        before = fs::current_path();
-        fs::current_path(work);
-    }
-
-    void TearDown() override
-    {
-        fs::current_path(before);
-        std::error_code ec;
-        fs::remove_all(top, ec);
-    }
-
     result shell(const std::string &cmd, const std::string &input = "")
     {
         spit(top / "stdin", input);
