@@ -57,6 +57,8 @@ file_kind open_in(const char *name, in_file &f, int &err)
         return file_kind::other;
     }
     f.h = reinterpret_cast<std::intptr_t>(h);
+    LARGE_INTEGER s;
+    f.size = GetFileSizeEx(h, &s) ? s.QuadPart : -1;
     return file_kind::plain;
 }
 
@@ -73,12 +75,6 @@ std::int64_t read_in(in_file f, char *buf, std::size_t n, std::int64_t off, int 
         return 0;
     err = reason_of(e);
     return -1;
-}
-
-std::int64_t size_in(in_file f)
-{
-    LARGE_INTEGER s;
-    return GetFileSizeEx(reinterpret_cast<HANDLE>(f.h), &s) ? s.QuadPart : -1;
 }
 
 void close_in(in_file f)

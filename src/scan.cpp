@@ -105,9 +105,9 @@ bool read_exact(in_file f, verdict &v, int &err, unsigned char *buf)
             return false;
         if (got == 0)
             break;
-        off += got;
-        if (!feed(r, p, static_cast<std::size_t>(got)))
+        if (!feed(r, p, static_cast<std::size_t>(got)) || at_end(f, off, got, piece))
             break;
+        off += got;
     }
     v = finish(r);
     return true;
@@ -121,11 +121,12 @@ struct part {
     std::size_t have = 0; // bytes of the part at data(), already read
     std::int64_t off = 0; // of the next read
     std::int64_t to = -1; // where the part ends; -1 at the end of the file
+    bool ended = false;   // the end of the file has been read
     blocks b;
     bool read = true; // false after a failed read, the reason in err
     int err = 0;
 
-    unsigned char *data() { return buf.get() + 64; }
+    unsigned char *data() const { return buf.get() + 64; }
 };
 
 void scan_part(part &p, in_file f, blocks_fn scan)
@@ -139,7 +140,7 @@ void scan_part(part &p, in_file f, blocks_fn scan)
             return;
         tail = tail + p.have - whole;
         std::memmove(data - tail, data + p.have - tail, tail);
-        if (p.off == p.to)
+        if (p.off == p.to || p.ended)
             break;
         const std::size_t n = p.to < 0 ? piece : static_cast<std::size_t>(std::min<std::int64_t>(piece, p.to - p.off));
         const std::int64_t got = read_in(f, reinterpret_cast<char *>(data), n, p.off, p.err);
@@ -152,6 +153,7 @@ void scan_part(part &p, in_file f, blocks_fn scan)
             p.b.unusual = p.to >= 0;
             break;
         }
+        p.ended = at_end(f, p.off, got, n);
         p.off += got;
         p.have = static_cast<std::size_t>(got);
     }
@@ -179,6 +181,7 @@ void second_half(part &p, in_file f, std::int64_t mid)
     }
     p.have = static_cast<std::size_t>(end - space - 1);
     std::memmove(data, space + 1, p.have);
+    p.ended = at_end(f, mid, got, piece);
     p.off = mid + got;
 }
 
@@ -252,7 +255,7 @@ bool read_input(in_file f, verdict &v, int &err, blocks_fn scan, std::int64_t sp
     const start s = length_of(data, static_cast<std::size_t>(got));
     if (!s.usual)
         return read_exact(f, v, err, data);
-    const std::int64_t size = size_in(f);
+    const std::int64_t size = f.size;
     part second;
     if (size >= split && size > s.at) {
         second_half(second, f, s.at + (size - s.at) / 2);
@@ -267,6 +270,7 @@ bool read_input(in_file f, verdict &v, int &err, blocks_fn scan, std::int64_t sp
     const std::int64_t end = first.to < 0 ? got : std::min(got, first.to);
     first.have = static_cast<std::size_t>(end - s.at);
     first.off = end;
+    first.ended = at_end(f, 0, got, piece);
     std::memmove(data, data + s.at, first.have);
     if (first.to < 0)
         scan_part(first, f, scan);
