@@ -26,6 +26,12 @@ int reason_of(DWORD e)
     }
 }
 
+// The handle, kept as an integer by the header that every platform shares.
+HANDLE handle_of(in_file f)
+{
+    return reinterpret_cast<HANDLE>(f.h); // NOLINT(performance-no-int-to-ptr)
+}
+
 } // namespace
 
 file_kind kind_of(const char *name, int &err)
@@ -68,7 +74,7 @@ std::int64_t read_in(in_file f, char *buf, std::size_t n, std::int64_t off, int 
     o.Offset = static_cast<DWORD>(off);
     o.OffsetHigh = static_cast<DWORD>(off >> 32);
     DWORD got = 0;
-    if (ReadFile(reinterpret_cast<HANDLE>(f.h), buf, static_cast<DWORD>(n), &got, &o))
+    if (ReadFile(handle_of(f), buf, static_cast<DWORD>(n), &got, &o))
         return got;
     const DWORD e = GetLastError();
     if (e == ERROR_HANDLE_EOF)
@@ -79,7 +85,7 @@ std::int64_t read_in(in_file f, char *buf, std::size_t n, std::int64_t off, int 
 
 void close_in(in_file f)
 {
-    CloseHandle(reinterpret_cast<HANDLE>(f.h));
+    CloseHandle(handle_of(f));
 }
 
 int replace_file(const char *from, const char *to)
