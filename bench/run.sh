@@ -15,6 +15,13 @@
 #   SMALL cases of length 1, written by paritygen and by bench/files.cpp,
 #     which creates and writes the same files with open/write/close (the
 #     program does one lstat a case more, removing a stale answer file).
+#   paritycheck: one case of CHECK_LEN values checked on the fastest path
+#     (paritycheck) and the portable one alone (paritycheck_portable),
+#     against the read floor: the same file opened and read in 64 KiB
+#     read() calls (bench/reads.cpp); SMALL cases of length 1 checked,
+#     against reading every file of their folder the same way; peak
+#     memory at CHECK_LEN / 10 and CHECK_LEN values.  ONLY=paritycheck
+#     measures this alone, without paritygen's figures.
 # Prints the machine and the date first, then medians over RUNS alternating
 # runs (SMALL_RUNS for the small cases) and their ratios, peak memory at
 # 10^6 and 10^7 values, instructions a value from callgrind for every path
@@ -25,6 +32,7 @@
 # the floor's to PLOT (an SVG, bench/figures.svg unless told).
 #   bench/run.sh [PLOT]
 #   RUNS=21 LEN=10000000 LENS="100000 10000000 100000000" SMALL=100000 SMALL_RUNS=7 bench/run.sh
+#   ONLY=paritycheck CHECK_LEN=100000000 bench/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-11}
@@ -33,7 +41,11 @@ read -r -a lens <<<"${LENS:-100000 10000000 100000000}"
 small=${SMALL:-100000}
 small_runs=${SMALL_RUNS:-5}
 plot=${1:-bench/figures.svg}
-for tool in valgrind /usr/bin/time gnuplot i686-linux-gnu-g++; do
+only=${ONLY:-}
+check_len=${CHECK_LEN:-100000000}
+tools=(/usr/bin/time)
+[[ $only == paritycheck ]] || tools+=(valgrind gnuplot i686-linux-gnu-g++)
+for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || {
         echo "bench/run.sh needs $tool (Debian: valgrind, time, gnuplot-nox, g++-i686-linux-gnu)" >&2
         exit 1
@@ -52,19 +64,9 @@ echo "machine: ${cpu:-unknown processor}, $(nproc) cores; has:${has:- none of th
 # The programs: this machine's build with the benchmarks, and the 32-bit x86
 # build with its portable-only twin, built as the bench preset is.
 cmake --workflow --preset bench >/dev/null
-cmake --preset i686-linux >/dev/null
-cmake --build build/i686-linux --target paritygen >/dev/null
-cmake --preset i686-linux -B build/bench-i686-portable -DCMAKE_CXX_FLAGS=-DPARITYGEN_PORTABLE >/dev/null
-cmake --build build/bench-i686-portable --target paritygen >/dev/null
 bin=$PWD/build/bench
-i686=$PWD/build/i686-linux/paritygen
-i686p=$PWD/build/bench-i686-portable/paritygen
 work=$(mktemp -d /dev/shm/paritygen-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-
-# The paths this processor has, the fastest (the one paritygen takes) last.
-"$bin/value_bench" --benchmark_min_time=0.5 2>/dev/null | grep '^values' >"$work/micro"
-fastest=$(sed -n 's|^values/\([^/]*\)/.*|\1|p' "$work/micro" | tail -n 1)
 
 # Seconds taken by one command, run in a fresh folder of its own.
 clock() {
@@ -76,6 +78,77 @@ clock() {
     awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f\n", b - a }'
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# The checker against reading the same files: its verdicts first, which
+# must be ok, then the times in alternating runs.
+check_part() {
+    local dir=$work/check big=$work/check/big small_dir=$work/check/small c p r s z at kib
+    free=$(df --output=avail -B1 "$work" | tail -n 1)
+    if ((check_len * 9 * 12 / 10 > free)); then
+        echo "paritycheck: skipped: a case of $check_len values needs $((check_len * 9 / 1000000)) MB, and tmpfs has" \
+            "$((free / 1000000)) MB free"
+        return
+    fi
+    mkdir -p "$big" "$small_dir"
+    (cd "$big" && printf '1 %s\n' "$check_len" | "$bin/paritygen")
+    awk -v n="$small" 'BEGIN { print n; for (i = 0; i < n; i++) print 1 }' | (cd "$small_dir" && "$bin/paritygen")
+    for prog in paritycheck paritycheck_portable; do
+        "$bin/$prog" "$big" >/dev/null || { echo "$prog: the case is not ok" >&2; exit 1; }
+    done
+    "$bin/paritycheck" "$small_dir" >/dev/null || { echo "paritycheck: the small cases are not ok" >&2; exit 1; }
+    size=$(stat -c %s "$big/.10.in")
+    for f in c p r s z; do : >"$work/$f"; done
+    for ((i = 0; i < runs; i++)); do
+        clock '"$bin/reads" "$big/.10.in" >/dev/null' >>"$work/r"
+        clock '"$bin/paritycheck" "$big" >/dev/null' >>"$work/c"
+        clock '"$bin/paritycheck_portable" "$big" >/dev/null' >>"$work/p"
+    done
+    for ((i = 0; i < small_runs; i++)); do
+        clock '"$bin/reads" "$small_dir" >/dev/null' >>"$work/z"
+        clock '"$bin/paritycheck" "$small_dir" >/dev/null' >>"$work/s"
+    done
+    c=$(median <"$work/c"); p=$(median <"$work/p"); r=$(median <"$work/r")
+    s=$(median <"$work/s"); z=$(median <"$work/z")
+    echo "paritycheck: one case of $check_len values, $size bytes, on tmpfs; medians of $runs runs"
+    awk -v c="$c" -v p="$p" -v r="$r" 'BEGIN {
+        printf "  (c) paritycheck          %8.1f ms   c/r %.2f (at most 1.5 wanted)\n", c * 1000, c / r
+        printf "  (p) paritycheck_portable %8.1f ms   p/r %.2f\n", p * 1000, p / r
+        printf "  (r) read floor           %8.1f ms\n", r * 1000
+    }'
+    echo "paritycheck: $small cases of length 1; medians of $small_runs runs"
+    awk -v s="$s" -v z="$z" 'BEGIN {
+        printf "  (s) paritycheck          %8.1f ms   s/z %.2f (at most 1.5 wanted)\n", s * 1000, s / z
+        printf "  (z) read floor           %8.1f ms   (the same files)\n", z * 1000
+    }'
+    echo "paritycheck: peak memory (maximum resident set)"
+    rm -rf "$small_dir"
+    mkdir "$dir/tenth"
+    (cd "$dir/tenth" && printf '1 %s\n' $((check_len / 10)) | "$bin/paritygen")
+    for prog in paritycheck paritycheck_portable; do
+        for at in "$((check_len / 10)):$dir/tenth" "$check_len:$big"; do
+            kib=$(/usr/bin/time -f %M "$bin/$prog" "${at#*:}" 2>&1 >/dev/null)
+            echo "  $prog, ${at%%:*} values: $kib KiB"
+        done
+    done
+    rm -rf "$dir"
+}
+
+if [[ $only == paritycheck ]]; then
+    check_part
+    exit 0
+fi
+
+cmake --preset i686-linux >/dev/null
+cmake --build build/i686-linux --target paritygen >/dev/null
+cmake --preset i686-linux -B build/bench-i686-portable -DCMAKE_CXX_FLAGS=-DPARITYGEN_PORTABLE >/dev/null
+cmake --build build/bench-i686-portable --target paritygen >/dev/null
+i686=$PWD/build/i686-linux/paritygen
+i686p=$PWD/build/bench-i686-portable/paritygen
+
+# The paths this processor has, the fastest (the one paritygen takes) last.
+"$bin/value_bench" --benchmark_min_time=0.5 2>/dev/null | grep '^values' >"$work/micro"
+fastest=$(sed -n 's|^values/\([^/]*\)/.*|\1|p' "$work/micro" | tail -n 1)
+
 # The case of input file $1 written by each program given: the same bytes
 # as paritygen's in $work/ref, before any is timed.
 same() {
@@ -231,3 +304,5 @@ plot 1 with lines lt 1 title "write floor", \
 unset multiplot
 EOF
 echo "plot: $plot"
+
+check_part

@@ -18,6 +18,7 @@ file_kind kind_of(const char *name, int &err);
 // A file open for reading.
 struct in_file {
     std::intptr_t h = -1;
+    std::int64_t size = -1; // when it was opened; -1 if that cannot be told
 };
 
 // Opens name for reading, if it is a plain file: what took its place since
@@ -28,8 +29,13 @@ file_kind open_in(const char *name, in_file &f, int &err);
 // the reason in err.  Safe to call from two threads at once.
 std::int64_t read_in(in_file f, char *buf, std::size_t n, std::int64_t off, int &err);
 
-// The file's size now; -1 if it cannot be told.
-std::int64_t size_in(in_file f);
+// Whether a read of n bytes from off that gave got has met the end: a read
+// short of n that reaches the size the file had when opened says so, with
+// no read more to return 0.
+inline bool at_end(in_file f, std::int64_t off, std::int64_t got, std::size_t n)
+{
+    return got < static_cast<std::int64_t>(n) && off + got == f.size;
+}
 
 void close_in(in_file f);
 

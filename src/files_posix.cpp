@@ -37,6 +37,7 @@ file_kind open_in(const char *name, in_file &f, int &err)
         return file_kind::other;
     }
     f.h = fd;
+    f.size = st.st_size;
     return file_kind::plain;
 }
 
@@ -49,12 +50,6 @@ std::int64_t read_in(in_file f, char *buf, std::size_t n, std::int64_t off, int 
     if (got < 0)
         err = errno;
     return got;
-}
-
-std::int64_t size_in(in_file f)
-{
-    struct stat st {};
-    return fstat(static_cast<int>(f.h), &st) == 0 ? st.st_size : -1;
 }
 
 void close_in(in_file f)

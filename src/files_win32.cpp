@@ -26,9 +26,8 @@ int reason_of(DWORD e)
     }
 }
 
-// in_file keeps the handle as a number, the one type both platforms' files
-// can hold.
-HANDLE handle(in_file f)
+// The handle, kept as an integer by the header that every platform shares.
+HANDLE handle_of(in_file f)
 {
     return reinterpret_cast<HANDLE>(f.h); // NOLINT(performance-no-int-to-ptr)
 }
@@ -64,6 +63,8 @@ file_kind open_in(const char *name, in_file &f, int &err)
         return file_kind::other;
     }
     f.h = reinterpret_cast<std::intptr_t>(h);
+    LARGE_INTEGER s;
+    f.size = GetFileSizeEx(h, &s) ? s.QuadPart : -1;
     return file_kind::plain;
 }
 
@@ -73,7 +74,7 @@ std::int64_t read_in(in_file f, char *buf, std::size_t n, std::int64_t off, int 
     o.Offset = static_cast<DWORD>(off);
     o.OffsetHigh = static_cast<DWORD>(off >> 32);
     DWORD got = 0;
-    if (ReadFile(handle(f), buf, static_cast<DWORD>(n), &got, &o))
+    if (ReadFile(handle_of(f), buf, static_cast<DWORD>(n), &got, &o))
         return got;
     const DWORD e = GetLastError();
     if (e == ERROR_HANDLE_EOF)
@@ -82,15 +83,9 @@ std::int64_t read_in(in_file f, char *buf, std::size_t n, std::int64_t off, int 
     return -1;
 }
 
-std::int64_t size_in(in_file f)
-{
-    LARGE_INTEGER s;
-    return GetFileSizeEx(handle(f), &s) ? s.QuadPart : -1;
-}
-
 void close_in(in_file f)
 {
-    CloseHandle(handle(f));
+    CloseHandle(handle_of(f));
 }
 
 int replace_file(const char *from, const char *to)

@@ -106,8 +106,14 @@ bool read_answer(const std::string &name, answer_text &a, std::string &shown_as)
     answer_reader r;
     char buf[4096];
     std::int64_t got;
-    while ((got = read_in(f, buf, sizeof buf, r.pos, err)) > 0)
+    while ((got = read_in(f, buf, sizeof buf, r.pos, err)) > 0) {
+        const std::int64_t off = r.pos;
         feed_answer(r, buf, static_cast<std::size_t>(got));
+        if (at_end(f, off, got, sizeof buf)) {
+            got = 0;
+            break;
+        }
+    }
     if (got < 0)
         error(cannot("read", name, err));
     a = finish_answer(r);

@@ -1,11 +1,18 @@
 #include "scan.h"
 
-#include <bit>
-#include <cstring>
-#include <memory>
+#include "x86.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-#define PG_SCAN_AVX2
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#ifdef PARITYGEN_AVX2
+// scan_avx2.cpp
+bool has_clmul();
 void blocks_avx2(blocks &b, const unsigned char *p, std::size_t n);
 #endif
 
@@ -14,6 +21,11 @@ namespace {
 // The size of a read: the same as a plain copy's, which it is measured
 // against.
 constexpr std::size_t piece = 1 << 16;
+
+// A thread costs some tens of microseconds to start and join; from 4 MiB
+// on, a file takes a millisecond or more to read and scan, so that the half
+// it saves is many times that.
+constexpr std::int64_t split_bytes = std::int64_t{4} << 20;
 
 masks classify_portable(const unsigned char *p)
 {
@@ -35,6 +47,33 @@ void blocks_portable(blocks &b, const unsigned char *p, std::size_t n)
         step(b, classify_portable(p + i));
 }
 
+bool always()
+{
+    return true;
+}
+
+#ifdef PARITYGEN_AVX2
+bool avx2_and_clmul()
+{
+    return has_avx2() && has_clmul();
+}
+#endif
+
+// Every classifier of this build, the portable one first, the fastest last,
+// each with its check of the processor.  A kernel is a file, a row here and
+// a line in CMake.
+struct kernel {
+    classifier c;
+    bool (*runs)();
+};
+
+const kernel kernels[] = {
+    {{"portable", blocks_portable}, always},
+#ifdef PARITYGEN_AVX2
+    {{"avx2", blocks_avx2}, avx2_and_clmul},
+#endif
+};
+
 struct start {
     std::int64_t m = 0;  // the length
     std::int64_t at = 0; // the byte after the white space that ends it
@@ -42,12 +81,12 @@ struct start {
 };
 
 // The length, by the exact reader, from the file's first piece.
-start length_of(const char *p, std::size_t n)
+start length_of(const unsigned char *p, std::size_t n)
 {
     reader r;
     start s;
     for (std::size_t i = 0; i < n && r.at == reader::part::length; ++i)
-        if (!feed(r, p + i, 1))
+        if (!feed(r, reinterpret_cast<const char *>(p + i), 1))
             return s;
     s.usual = r.at != reader::part::length && !r.in_word;
     s.m = r.m;
@@ -55,87 +94,196 @@ start length_of(const char *p, std::size_t n)
     return s;
 }
 
-bool read_exact(in_file f, verdict &v, int &err, char *buf)
+bool read_exact(in_file f, verdict &v, int &err, unsigned char *buf)
 {
     reader r;
     std::int64_t off = 0;
+    char *p = reinterpret_cast<char *>(buf);
     for (;;) {
-        const std::int64_t got = read_in(f, buf, piece, off, err);
+        const std::int64_t got = read_in(f, p, piece, off, err);
         if (got < 0)
             return false;
         if (got == 0)
             break;
-        off += got;
-        if (!feed(r, buf, static_cast<std::size_t>(got)))
+        if (!feed(r, p, static_cast<std::size_t>(got)) || at_end(f, off, got, piece))
             break;
+        off += got;
     }
     v = finish(r);
     return true;
 }
 
+// The bytes of a file from one offset to another, or to the end, scanned
+// with reads of their own.  Each read lands just after the bytes of a block
+// the last one left unfinished, so that reads stay whole pieces.
+struct part {
+    std::unique_ptr<unsigned char[]> buf = std::make_unique_for_overwrite<unsigned char[]>(64 + piece + 64);
+    std::size_t have = 0; // bytes of the part at data(), already read
+    std::int64_t off = 0; // of the next read
+    std::int64_t to = -1; // where the part ends; -1 at the end of the file
+    bool ended = false;   // the end of the file has been read
+    blocks b;
+    bool read = true; // false after a failed read, the reason in err
+    int err = 0;
+
+    unsigned char *data() const { return buf.get() + 64; }
+};
+
+void scan_part(part &p, in_file f, blocks_fn scan)
+{
+    unsigned char *const data = p.data();
+    std::size_t tail = 0; // the bytes of an unfinished block, before data
+    for (;;) {
+        const std::size_t whole = (tail + p.have) / 64 * 64;
+        scan(p.b, data - tail, whole);
+        if (p.b.unusual)
+            return;
+        tail = tail + p.have - whole;
+        std::memmove(data - tail, data + p.have - tail, tail);
+        if (p.off == p.to || p.ended)
+            break;
+        const std::size_t n = p.to < 0 ? piece : static_cast<std::size_t>(std::min<std::int64_t>(piece, p.to - p.off));
+        const std::int64_t got = read_in(f, reinterpret_cast<char *>(data), n, p.off, p.err);
+        if (got < 0) {
+            p.read = false;
+            return;
+        }
+        // A part that stops short of its end was cut while it was read.
+        if (got == 0) {
+            p.b.unusual = p.to >= 0;
+            break;
+        }
+        p.ended = at_end(f, p.off, got, n);
+        p.off += got;
+        p.have = static_cast<std::size_t>(got);
+    }
+    // White space after the last bytes ends their word.
+    std::memset(data, ' ', 64 - tail);
+    scan(p.b, data - tail, 64);
+}
+
+// The second half of a file of size bytes, from the first white space at or
+// after mid; unusual if a piece from mid holds none (its word would be far
+// too long), or if the file has shrunk.
+void second_half(part &p, in_file f, std::int64_t mid)
+{
+    unsigned char *const data = p.data();
+    const std::int64_t got = read_in(f, reinterpret_cast<char *>(data), piece, mid, p.err);
+    if (got < 0) {
+        p.read = false;
+        return;
+    }
+    unsigned char *const end = data + got;
+    const unsigned char *space = std::find_if(data, end, [](unsigned char c) { return is_space(c); });
+    if (space == end) {
+        p.b.unusual = true;
+        return;
+    }
+    p.have = static_cast<std::size_t>(end - space - 1);
+    std::memmove(data, space + 1, p.have);
+    p.ended = at_end(f, mid, got, piece);
+    p.off = mid + got;
+}
+
+// The second half's tallies added to the first's: after an odd number of
+// values, its positions are the other parity than its own count gives, and
+// each of its tallies is its complement among the values of that parity.
+blocks joined(const blocks &a, const blocks &b)
+{
+    blocks j = a;
+    j.unusual = a.unusual || b.unusual;
+    j.ends = a.ends + b.ends;
+    j.odd = a.odd + b.odd;
+    if (a.parity == 0) {
+        j.t.miss[0] += b.t.miss[0];
+        j.t.miss[1] += b.t.miss[1];
+    } else {
+        j.t.miss[0] += b.ends - b.odd - b.t.miss[0];
+        j.t.miss[1] += b.odd - b.t.miss[1];
+    }
+    return j;
+}
+
+// Both halves at once; the second in the calling thread after the first if
+// no thread can be started.
+void read_halves(part &first, part &second, in_file f, blocks_fn scan)
+{
+    try {
+        std::thread t(scan_part, std::ref(second), f, scan);
+        scan_part(first, f, scan);
+        t.join();
+    } catch (const std::system_error &) {
+        scan_part(first, f, scan);
+        scan_part(second, f, scan);
+    }
+}
+
 } // namespace
 
-int classifiers()
+std::span<const classifier> classifiers()
 {
-#ifdef PG_SCAN_AVX2
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0 ? 2 : 1;
-#else
-    return 1;
-#endif
+    struct table {
+        std::array<classifier, std::size(kernels)> c{};
+        std::size_t n = 0;
+    };
+    static const table all = [] {
+        table t;
+        for (const kernel &k : kernels)
+            if (k.runs())
+                t.c[t.n++] = k.c;
+        return t;
+    }();
+    return {all.c.data(), all.n};
 }
 
-blocks_fn classifier(int k, const char **name)
+std::int64_t split_size()
 {
-#ifdef PG_SCAN_AVX2
-    if (k == 1) {
-        *name = "avx2";
-        return blocks_avx2;
-    }
-#endif
-    *name = "portable";
-    return blocks_portable;
+    static const std::int64_t size =
+        std::thread::hardware_concurrency() == 1 ? std::numeric_limits<std::int64_t>::max() : split_bytes;
+    return size;
 }
 
-bool read_input(in_file f, verdict &v, int &err, int k)
+bool read_input(in_file f, verdict &v, int &err, blocks_fn scan, std::int64_t split)
 {
-    const char *name;
-    const blocks_fn scan = classifier(k < 0 ? classifiers() - 1 : k, &name);
-    const auto buf = std::make_unique<char[]>(piece + 64);
-    auto *u = reinterpret_cast<unsigned char *>(buf.get());
-    std::int64_t got = read_in(f, buf.get(), piece, 0, err);
+    if (scan == nullptr)
+        scan = classifiers().back().scan;
+    part first;
+    unsigned char *const data = first.data();
+    const std::int64_t got = read_in(f, reinterpret_cast<char *>(data), piece, 0, err);
     if (got < 0)
         return false;
-    const start s = length_of(buf.get(), static_cast<std::size_t>(got));
+    const start s = length_of(data, static_cast<std::size_t>(got));
     if (!s.usual)
-        return read_exact(f, v, err, buf.get());
-    blocks b;
-    std::int64_t off = got;
-    std::size_t have = static_cast<std::size_t>(got - s.at);
-    std::memmove(buf.get(), buf.get() + s.at, have);
-    for (;;) {
-        const std::size_t i = have / 64 * 64;
-        scan(b, u, i);
-        have -= i;
-        std::memmove(buf.get(), buf.get() + i, have);
-        if (b.unusual)
-            return read_exact(f, v, err, buf.get());
-        if (got == 0)
-            break;
-        got = read_in(f, buf.get() + have, piece - have, off, err);
-        if (got < 0)
+        return read_exact(f, v, err, data);
+    const std::int64_t size = f.size;
+    part second;
+    if (size >= split && size > s.at) {
+        second_half(second, f, s.at + (size - s.at) / 2);
+        if (!second.read) {
+            err = second.err;
             return false;
-        off += got;
-        have += static_cast<std::size_t>(got);
-        if (got == 0) {
-            // The end: white space after the last bytes ends their word.
-            std::memset(buf.get() + have, ' ', 64 - have);
-            have = 64;
         }
+        if (second.b.unusual)
+            return read_exact(f, v, err, data);
+        first.to = second.off - static_cast<std::int64_t>(second.have);
     }
+    const std::int64_t end = first.to < 0 ? got : std::min(got, first.to);
+    first.have = static_cast<std::size_t>(end - s.at);
+    first.off = end;
+    first.ended = at_end(f, 0, got, piece);
+    std::memmove(data, data + s.at, first.have);
+    if (first.to < 0)
+        scan_part(first, f, scan);
+    else
+        read_halves(first, second, f, scan);
+    if (!first.read || !second.read) {
+        err = first.read ? second.err : first.err;
+        return false;
+    }
+    const blocks b = joined(first.b, second.b);
     const std::int64_t m = s.m > 0 ? s.m : 0;
     if (b.unusual || b.ends != m)
-        return read_exact(f, v, err, buf.get());
+        return read_exact(f, v, err, data);
     v = {true, m, answer(b.t), {}, 0, 0};
     return true;
 }

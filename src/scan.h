@@ -9,6 +9,11 @@
 // masks.  Anything else (a sign, a leading zero, a word of 19 digits or
 // more, any other byte, a count that is not the length) sends the file to
 // the exact reader of check.h, which says what and where.
+//
+// A large file is read in two halves at once, each with reads of its own.
+// The second begins after the first white space from the middle on, so that
+// no word spans the two, and its tallies are joined to the first's once the
+// first's count of values says the parity of its positions.
 #pragma once
 
 #include "check.h"
@@ -17,6 +22,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 // 64 bytes as masks: bit i for byte i.
 struct masks {
@@ -30,6 +36,8 @@ struct blocks {
     int run = 0;                                // digits at the end so far
     bool unusual = false;                       // for the exact reader
     std::int64_t ends = 0;
+    std::int64_t odd = 0; // odd values: what a part read on its own needs to be
+                          // joined after an odd number of values
     tally t;
 };
 
@@ -45,7 +53,9 @@ inline std::uint64_t prefix_xor(std::uint64_t x)
 }
 
 // The next 64 bytes.  Inline, so that each path's loop has it built with
-// that path's instructions (a popcount instruction, not a library call).
+// that path's instructions (a popcount instruction, not a library call),
+// and its prefix parity too, where a kernel has a faster one.
+template <std::uint64_t (*prefix)(std::uint64_t) = prefix_xor>
 inline void step(blocks &b, const masks &m)
 {
     const std::uint64_t d = m.digit;
@@ -65,9 +75,10 @@ inline void step(blocks &b, const masks &m)
     // A value ends at the white space after its last digit; its position is
     // even when an even number of values ended before it.
     const std::uint64_t ends = m.space & before_digit;
-    const std::uint64_t even = prefix_xor(ends) ^ (0 - b.parity);
+    const std::uint64_t even = prefix(ends) ^ (0 - b.parity);
     b.t.miss[1] += std::popcount(ends & before_odd & even);
     b.t.miss[0] += std::popcount(ends & ~before_odd & ~even);
+    b.odd += std::popcount(ends & before_odd);
     const int n = std::popcount(ends);
     b.ends += n;
     b.parity ^= static_cast<std::uint64_t>(n & 1);
@@ -75,14 +86,23 @@ inline void step(blocks &b, const masks &m)
     b.prev_odd = (m.odd & d) >> 63;
 }
 
-// A path: the n / 64 blocks at p, n a multiple of 64.
+// A classifier's loop: the n / 64 blocks at p, n a multiple of 64.
 using blocks_fn = void (*)(blocks &b, const unsigned char *p, std::size_t n);
 
-// The paths this processor runs, the portable one first: their number, and
-// each by its index, with its name.
-int classifiers();
-blocks_fn classifier(int k, const char **name);
+struct classifier {
+    const char *name;
+    blocks_fn scan;
+};
 
-// The verdict on the file f, by classifier k (the fastest if -1); false,
-// with the reason in err, when it cannot be read.
-bool read_input(in_file f, verdict &v, int &err, int k = -1);
+// The classifiers this processor runs, the portable one first, the fastest
+// last.
+std::span<const classifier> classifiers();
+
+// Files from this many bytes on are read in two halves at once, the second
+// in a thread of its own, where the machine has more than one core.
+std::int64_t split_size();
+
+// The verdict on the file f, by the classifier scan (the fastest if null),
+// in two halves if it has split bytes or more; false, with the reason in
+// err, when it cannot be read.
+bool read_input(in_file f, verdict &v, int &err, blocks_fn scan = nullptr, std::int64_t split = split_size());

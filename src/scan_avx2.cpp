@@ -1,29 +1,36 @@
 // The classifier of scan.h with AVX2: 64 bytes in two loads and a few
-// compares.  Only this file is built for AVX2, and it runs only where the
-// processor has it.
+// compares, and the prefix parity of a block in one carry-less multiply.
 #include "scan.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include "x86.h"
 
+#ifdef PARITYGEN_AVX2
+
+// Compiled for AVX2 function by function, as avx2.cpp is, and run only where
+// the processor has it.
 #include <immintrin.h>
-
-#define PG_HALF __attribute__((target("avx2,popcnt,bmi,bmi2,lzcnt")))
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#define PG_SCAN
+#else
+#define PG_SCAN __attribute__((target("avx2,pclmul,popcnt,bmi,bmi2,lzcnt")))
+#endif
 
 namespace {
 
-PG_HALF inline std::uint32_t bits(__m256i v)
+PG_SCAN inline std::uint32_t bits(__m256i v)
 {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
 }
 
 // Bytes from lo to lo + n, unsigned: c - lo is at most n.
-PG_HALF inline __m256i within(__m256i c, char lo, char n)
+PG_SCAN inline __m256i within(__m256i c, char lo, char n)
 {
     const __m256i d = _mm256_sub_epi8(c, _mm256_set1_epi8(lo));
     return _mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(n)), d);
 }
 
-PG_HALF inline void half(const unsigned char *p, std::uint32_t out[4])
+PG_SCAN inline void half(const unsigned char *p, std::uint32_t out[4])
 {
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
     out[0] = bits(within(c, '0', 9));
@@ -32,11 +39,19 @@ PG_HALF inline void half(const unsigned char *p, std::uint32_t out[4])
     out[3] = bits(_mm256_cmpeq_epi8(c, _mm256_set1_epi8('0')));
 }
 
+// x times all ones without carries: bit i is the parity of bits 0 to i.
+PG_SCAN inline std::uint64_t prefix_clmul(std::uint64_t x)
+{
+    const __m128i ones = _mm_set1_epi8(-1);
+    const __m128i v = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(x)), ones, 0);
+    std::uint64_t r;
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(&r), v);
+    return r;
+}
+
 } // namespace
 
-#define PG_TARGET __attribute__((target("avx2,popcnt,bmi,bmi2,lzcnt")))
-
-PG_TARGET void blocks_avx2(blocks &b, const unsigned char *p, std::size_t n)
+PG_SCAN void blocks_avx2(blocks &b, const unsigned char *p, std::size_t n)
 {
     for (std::size_t i = 0; i < n; i += 64) {
         std::uint32_t lo[4];
@@ -44,8 +59,20 @@ PG_TARGET void blocks_avx2(blocks &b, const unsigned char *p, std::size_t n)
         half(p + i, lo);
         half(p + i + 32, hi);
         auto join = [&](int k) { return std::uint64_t{lo[k]} | std::uint64_t{hi[k]} << 32; };
-        step(b, {join(0), join(1), join(2), join(3)});
+        step<prefix_clmul>(b, {join(0), join(1), join(2), join(3)});
     }
+}
+
+bool has_clmul()
+{
+#if defined(_MSC_VER) && !defined(__clang__)
+    int r[4];
+    __cpuid(r, 1);
+    return ((r[2] >> 1) & 1) != 0;
+#else
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") != 0;
+#endif
 }
 
 #endif

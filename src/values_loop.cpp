@@ -8,7 +8,6 @@
 
 #ifdef PARITYGEN_AVX2
 // avx2.cpp
-bool has_avx2();
 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t until, rng &r, tally &t);
 #endif
 

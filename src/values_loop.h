@@ -7,16 +7,10 @@
 #include "answer.h"
 #include "out.h"
 #include "rng.h"
+#include "x86.h"
 
 #include <cstdint>
 #include <span>
-
-// The AVX2 kernel is built for x86, where the compiler takes its intrinsics
-// function by function; a build with PARITYGEN_PORTABLE has the portable
-// path alone, for measuring it against the kernels.
-#if !defined(PARITYGEN_PORTABLE) && (defined(__x86_64__) || defined(__i386__) || defined(_M_IX86) || defined(_M_X64))
-#define PARITYGEN_AVX2 1
-#endif
 
 // A put_values: the same contract and the same results.
 using put_fn = char *(*)(char *p, const char *end, std::int64_t j, std::int64_t until, rng &r, tally &t);

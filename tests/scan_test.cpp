@@ -1,19 +1,33 @@
 // Every path of the fast reader against the plain reader, on files that
-// cross the 64-byte blocks and the 64 KiB reads at every kind of byte.
+// cross the 64-byte blocks and the 64 KiB reads at every kind of byte, read
+// whole and in two halves split at every kind of boundary.
 #include "check_ref.h"
 #include "scan.h"
+#include "x86.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
+
+#if defined(PARITYGEN_AVX2) && defined(_MSC_VER)
+#include <intrin.h>
+#include <windows.h>
+#ifndef PF_AVX2_INSTRUCTIONS_AVAILABLE
+#define PF_AVX2_INSTRUCTIONS_AVAILABLE 40
+#endif
+#endif
 
 namespace {
 
-verdict read_with(const std::string &bytes, int k)
+constexpr std::int64_t whole = std::numeric_limits<std::int64_t>::max();
+
+verdict read_with(const std::string &bytes, blocks_fn scan, std::int64_t split)
 {
     const auto name = (std::filesystem::temp_directory_path() / "scan_test.in").string();
     std::ofstream(name, std::ios::binary) << bytes;
@@ -21,15 +35,33 @@ verdict read_with(const std::string &bytes, int k)
     int err = 0;
     EXPECT_EQ(open_in(name.c_str(), f, err), file_kind::plain);
     verdict v;
-    EXPECT_TRUE(read_input(f, v, err, k));
+    EXPECT_TRUE(read_input(f, v, err, scan, split));
     close_in(f);
     std::remove(name.c_str());
     return v;
 }
 
+// The file s read by every path, whole and split from split bytes on, as
+// the plain reader reads it.
+void judged_as_plain(const std::string &s, std::int64_t split, const std::string &what)
+{
+    const verdict want = ref::input(s);
+    for (const classifier &c : classifiers()) {
+        for (const std::int64_t at : {whole, split}) {
+            const verdict got = read_with(s, c.scan, at);
+            const std::string where = what + ", " + c.name + (at == whole ? ", whole" : ", split");
+            EXPECT_EQ(got.ok, want.ok) << where;
+            EXPECT_EQ(got.values, want.values) << where;
+            EXPECT_EQ(got.answer, want.answer) << where;
+            EXPECT_EQ(got.what, want.what) << where;
+            EXPECT_EQ(got.line, want.line) << where;
+            EXPECT_EQ(got.byte, want.byte) << where;
+        }
+    }
+}
+
 TEST(Scan, EveryPathJudgesAsThePlainReader)
 {
-    ASSERT_GE(classifiers(), 1);
     std::mt19937 rng(22);
     const std::string odd = "0+-x\t\r\n \v\f";
     for (int n = 0; n < 300; ++n) {
@@ -47,29 +79,108 @@ TEST(Scan, EveryPathJudgesAsThePlainReader)
             s[rng() % s.size()] = odd[rng() % odd.size()];
         if (n % 7 == 0)
             s.pop_back();
-        const verdict want = ref::input(s);
-        for (int k = 0; k < classifiers(); ++k) {
-            const char *name;
-            classifier(k, &name);
-            const verdict got = read_with(s, k);
-            EXPECT_EQ(got.ok, want.ok) << name << " " << n;
-            EXPECT_EQ(got.values, want.values) << name << " " << n;
-            EXPECT_EQ(got.answer, want.answer) << name << " " << n;
-            EXPECT_EQ(got.what, want.what) << name << " " << n;
-            EXPECT_EQ(got.byte, want.byte) << name << " " << n;
-        }
+        // Split from any size on: in two at the middle, whatever is there.
+        judged_as_plain(s, 0, "file " + std::to_string(n));
         if (HasFailure())
             return;
     }
 }
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-// Where the processor runs AVX2, the list has that path.
-TEST(Scan, HasTheVectorPathWhereTheProcessorRunsIt)
+// m values whose answer is swaps: each value has its position's parity but
+// for the first swaps pairs of positions 2i, 2i + 1, which hold each
+// other's; then trailing spaces.
+std::string case_of(int m, int swaps, int trailing)
 {
-    __builtin_cpu_init();
-    EXPECT_EQ(classifiers(), __builtin_cpu_supports("avx2") != 0 ? 2 : 1);
+    std::string s = std::to_string(m) + "\n";
+    for (int j = 0; j < m; ++j) {
+        const int parity = j / 2 < swaps ? 1 - j % 2 : j % 2;
+        s += std::to_string(10 * (j % 97 + 1) + 2 + parity) + (j % 10 == 9 ? "\n" : " ");
+    }
+    return s + std::string(static_cast<std::size_t>(trailing), ' ');
 }
+
+// The middle moved over every byte of a stretch of values, by adding
+// trailing spaces, so that the halves meet inside a word, at its last
+// digit, at white space, after an odd and after an even number of values;
+// each file read whole, split just above its size and just at it.
+TEST(Scan, HalvesJoinAtEveryKindOfBoundary)
+{
+    struct change {
+        const char *what;
+        std::string (*edit)(std::string s);
+    };
+    const change changes[] = {
+        {"well-formed", [](std::string s) { return s; }},
+        {"x in the second half", [](std::string s) { return s.replace(s.size() - 40, 1, "x"); }},
+        {"a zero in the second half", [](std::string s) { return s.replace(s.rfind(' ', s.size() - 30) + 1, 1, "0"); }},
+        {"x in the first half", [](std::string s) { return s.replace(20, 1, "x"); }},
+        {"a value too many", [](std::string s) { return s + " 7"; }},
+        {"a value cut off", [](std::string s) { return s.substr(0, s.find_last_not_of(' ') - 3); }},
+        {"no line end", [](std::string s) { return s.substr(0, s.find_last_not_of(" \n") + 1); }},
+    };
+    for (const change &c : changes) {
+        for (int trailing = 0; trailing < 24; ++trailing) {
+            const std::string s = c.edit(case_of(40, 7, trailing));
+            const auto size = static_cast<std::int64_t>(s.size());
+            const std::string what = std::string(c.what) + ", " + std::to_string(trailing) + " spaces";
+            judged_as_plain(s, size + 1, what + " (below)");
+            judged_as_plain(s, size, what);
+        }
+        if (HasFailure())
+            return;
+    }
+    // The answer itself, not only the plain reader's: a join that took the
+    // second half's positions the wrong way round would count other swaps.
+    for (int trailing = 0; trailing < 24; ++trailing) {
+        const std::string s = case_of(40, 7, trailing);
+        EXPECT_EQ(ref::input(s).answer, 7);
+        for (const classifier &c : classifiers())
+            EXPECT_EQ(read_with(s, c.scan, 0).answer, 7) << c.name << ", " << trailing << " spaces";
+    }
+}
+
+// Halves that meet in a word longer than a read, or in the length, or
+// after the last word; several reads of each half.
+TEST(Scan, HalvesOfLongWordsAndLongFiles)
+{
+    const std::string cases[] = {
+        "3\n1 " + std::string(100000, '7') + " 2\n",
+        "2 1 " + std::string(100000, '9'),
+        std::string(100000, ' ') + "1 2",
+        "1 3" + std::string(100000, '\n'),
+        case_of(60000, 123, 0),
+        case_of(60001, 29999, 1),
+    };
+    for (const std::string &s : cases)
+        judged_as_plain(s, 0, s.substr(0, 12));
+}
+
+// Whether this processor runs the AVX2 classifier, asked of the processor
+// itself rather than of classifiers(): a path missing where it should run
+// must fail, not skip.
+bool runs_avx2()
+{
+#if !defined(PARITYGEN_AVX2)
+    return false;
+#elif defined(_MSC_VER)
+    int r[4];
+    __cpuid(r, 1);
+    return IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) != 0 && ((r[2] >> 1) & 1) != 0;
+#else
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("pclmul") != 0;
 #endif
+}
+
+TEST(Scan, HasEveryPathTheProcessorRuns)
+{
+    std::vector<std::string> names;
+    for (const classifier &c : classifiers())
+        names.emplace_back(c.name);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "portable");
+    const bool avx2 = std::find(names.begin(), names.end(), "avx2") != names.end();
+    EXPECT_EQ(avx2, runs_avx2()) << "the AVX2 path is listed where the processor does not run it, or missing";
+}
 
 } // namespace
