@@ -149,12 +149,17 @@ bool put_answer(const std::string &out, std::int64_t v)
     return ok;
 }
 
+// What a folder's listing says of a name: not there, a plain file itself
+// (no link), or anything else, which is looked at before it is opened.  A
+// name named on the command line is looked at.
+enum class listed { absent, plain, look };
+
 // The answer file of a well-formed input, judged against the answer v gives.
-judged check_answer(const std::string &in, const std::string &out, const verdict &v, bool write)
+judged check_answer(const std::string &in, const std::string &out, listed seen, const verdict &v, bool write)
 {
     const std::string short_out = fs::path(out).filename().string();
     int kind_err = 0;
-    if (kind_of(out.c_str(), kind_err) == file_kind::other) {
+    if (seen == listed::look && kind_of(out.c_str(), kind_err) == file_kind::other) {
         if (kind_err != 0) {
             error(cannot("read", out, kind_err));
             return judged::unread;
@@ -164,7 +169,7 @@ judged check_answer(const std::string &in, const std::string &out, const verdict
     }
     answer_text a;
     std::string was;
-    if (!read_answer(out, a, was))
+    if (seen != listed::absent && !read_answer(out, a, was))
         return judged::unread;
     const bool right = a.is == answer_text::kind::number && a.v == v.answer;
     if (!right && write) {
@@ -192,14 +197,14 @@ judged check_answer(const std::string &in, const std::string &out, const verdict
     return judged::ok;
 }
 
-// The case of input file in and answer file out, judged and said.  in is
-// known to be there.
-judged check(const std::string &in, const std::string &out, bool write)
+// The case of input file in and answer file out, judged and said, as the
+// folder's listing has them.  in is known to be there.
+judged check(const std::string &in, const std::string &out, listed in_seen, listed out_seen, bool write)
 {
     in_file f;
     int err = 0;
     // A FIFO or a device is never opened: opening one may wait, or do more.
-    file_kind k = kind_of(in.c_str(), err);
+    file_kind k = in_seen == listed::plain ? file_kind::plain : kind_of(in.c_str(), err);
     if (k == file_kind::plain)
         k = open_in(in.c_str(), f, err);
     if (k == file_kind::none || err != 0) {
@@ -221,7 +226,7 @@ judged check(const std::string &in, const std::string &out, bool write)
         say(in + ": malformed: " + v.what + " (line " + num(v.line) + ", byte " + num(v.byte) + ")");
         return judged::malformed;
     }
-    return check_answer(in, out, v, write);
+    return check_answer(in, out, out_seen, v, write);
 }
 
 // The case number of a name .N.in or .N.out, N written as paritygen writes
@@ -249,7 +254,7 @@ bool case_name(const std::string &name, std::int64_t &n, bool &is_in)
 }
 
 struct names {
-    bool in = false, out = false;
+    listed in = listed::absent, out = listed::absent;
 };
 
 // Every case of a folder, in case-number order.
@@ -260,8 +265,13 @@ void check_folder(const std::string &dir, bool named, bool write, counts &c)
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::int64_t n;
         bool is_in;
-        if (case_name(it->path().filename().string(), n, is_in))
-            (is_in ? cases[n].in : cases[n].out) = true;
+        if (!case_name(it->path().filename().string(), n, is_in))
+            continue;
+        // The listing's own word on a plain file spares a look at each
+        // name, which 100,000 small cases would feel.
+        std::error_code type_ec;
+        const bool plain = !it->is_symlink(type_ec) && it->is_regular_file(type_ec);
+        (is_in ? cases[n].in : cases[n].out) = plain ? listed::plain : listed::look;
     }
     if (ec) {
         error("cannot read folder " + dir + ": " + ec.message());
@@ -271,11 +281,11 @@ void check_folder(const std::string &dir, bool named, bool write, counts &c)
     for (const auto &[n, has] : cases) {
         const std::string in = prefix + "." + num(n) + ".in";
         const std::string out = prefix + "." + num(n) + ".out";
-        if (!has.in) {
+        if (has.in == listed::absent) {
             say(out + ": answer without an input file");
             ++c.of[static_cast<int>(judged::alone)];
         } else {
-            ++c.of[static_cast<int>(check(in, out, write))];
+            ++c.of[static_cast<int>(check(in, out, has.in, has.out, write))];
         }
     }
 }
@@ -332,7 +342,7 @@ void check_named(const std::string &name, bool write, counts &c)
         ++c.of[static_cast<int>(judged::malformed)];
         return;
     }
-    ++c.of[static_cast<int>(check(name, name.substr(0, name.size() - 3) + ".out", write))];
+    ++c.of[static_cast<int>(check(name, name.substr(0, name.size() - 3) + ".out", listed::look, listed::look, write))];
 }
 
 int usage_error(const std::string &why)
