@@ -2,8 +2,8 @@
 // cross the 64-byte blocks and the 64 KiB reads at every kind of byte, read
 // whole and in two halves split at every kind of boundary.
 #include "check_ref.h"
+#include "processor.h"
 #include "scan.h"
-#include "x86.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#if defined(PARITYGEN_AVX2) && defined(_MSC_VER)
-#include <intrin.h>
-#include <windows.h>
-#ifndef PF_AVX2_INSTRUCTIONS_AVAILABLE
-#define PF_AVX2_INSTRUCTIONS_AVAILABLE 40
-#endif
-#endif
 
 namespace {
 
@@ -155,23 +147,6 @@ TEST(Scan, HalvesOfLongWordsAndLongFiles)
         judged_as_plain(s, 0, s.substr(0, 12));
 }
 
-// Whether this processor runs the AVX2 classifier, asked of the processor
-// itself rather than of classifiers(): a path missing where it should run
-// must fail, not skip.
-bool runs_avx2()
-{
-#if !defined(PARITYGEN_AVX2)
-    return false;
-#elif defined(_MSC_VER)
-    int r[4];
-    __cpuid(r, 1);
-    return IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) != 0 && ((r[2] >> 1) & 1) != 0;
-#else
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("pclmul") != 0;
-#endif
-}
-
 TEST(Scan, HasEveryPathTheProcessorRuns)
 {
     std::vector<std::string> names;
@@ -180,7 +155,8 @@ TEST(Scan, HasEveryPathTheProcessorRuns)
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "portable");
     const bool avx2 = std::find(names.begin(), names.end(), "avx2") != names.end();
-    EXPECT_EQ(avx2, runs_avx2()) << "the AVX2 path is listed where the processor does not run it, or missing";
+    EXPECT_EQ(avx2, processor_runs_avx2() && processor_runs_clmul())
+        << "the AVX2 path is listed where the processor does not run it, or missing";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "values_loop.h"
 
 #include "path_run.h"
+#include "processor.h"
 #include "values.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,6 @@
 #include <string>
 #include <vector>
 
-#if defined(PARITYGEN_AVX2) && defined(_MSC_VER)
-#include <windows.h>
-#ifndef PF_AVX2_INSTRUCTIONS_AVAILABLE
-#define PF_AVX2_INSTRUCTIONS_AVAILABLE 40
-#endif
-#endif
-
 namespace {
 
 // Tallies that are not 0, as a case's are after its first buffer.
@@ -29,24 +23,6 @@ constexpr tally carried = {{5, 7}};
 std::uint32_t at(std::uint64_t pos)
 {
     return apply(leap_of(3 * pos), rng{}.state);
-}
-
-// Whether the build has the AVX2 path and this processor runs it, asked of
-// the processor itself rather than of paths(): a path missing where it
-// should run must fail, not skip.  The build has it under the program's own
-// condition, PARITYGEN_AVX2.
-bool runs_avx2()
-{
-#if !defined(PARITYGEN_AVX2)
-    return false;
-#elif defined(_MSC_VER)
-    // Visual C++ and clang-cl: the system's word, which counts its saving
-    // of the 256-bit registers too.
-    return IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) != 0;
-#else
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-#endif
 }
 
 // Every path against the portable one: every start parity and alignment to
@@ -71,7 +47,8 @@ TEST(Lanes, EveryPathWritesWhatThePortableOneWrites)
     bool avx2 = false;
     for (const path &p : all)
         avx2 = avx2 || std::string(p.name) == "avx2";
-    ASSERT_EQ(avx2, runs_avx2()) << "the AVX2 path is in paths() where the processor does not run it, or missing";
+    ASSERT_EQ(avx2, processor_runs_avx2())
+        << "the AVX2 path is in paths() where the processor does not run it, or missing";
     // A processor without AVX2, a build for another one, or one made with
     // PARITYGEN_PORTABLE: a pass would say nothing.
     if (all.size() == 1)
