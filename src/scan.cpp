@@ -117,7 +117,9 @@ bool read_exact(in_file f, verdict &v, int &err, unsigned char *buf)
 // with reads of their own.  Each read lands just after the bytes of a block
 // the last one left unfinished, so that reads stay whole pieces.
 struct part {
-    std::unique_ptr<unsigned char[]> buf = std::make_unique_for_overwrite<unsigned char[]>(64 + piece + 64);
+    // Left unset, as make_unique_for_overwrite leaves it; libc++ 14 lacks
+    // that, and zeroing 64 KiB a file would cost the small cases dear.
+    std::unique_ptr<unsigned char[]> buf{new unsigned char[64 + piece + 64]};
     std::size_t have = 0; // bytes of the part at data(), already read
     std::int64_t off = 0; // of the next read
     std::int64_t to = -1; // where the part ends; -1 at the end of the file
