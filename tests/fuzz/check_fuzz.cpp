@@ -1,13 +1,44 @@
 // libFuzzer target: the checker's readers against the plain ones of
 // check_ref.h.  The first byte sets the size of the pieces the rest is fed
-// in, so that a word, a sign or a line end falls across every boundary.
+// in, so that a word, a sign or a line end falls across every boundary;
+// then the fast reader, every path of it, reads the same bytes from a file,
+// whole and in two halves.
 #include "../check_ref.h"
 #include "check.h"
+#include "files.h"
+#include "scan.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <string>
+
+namespace {
+
+bool same(const verdict &got, const verdict &want)
+{
+    return got.ok == want.ok && got.values == want.values && got.answer == want.answer && got.what == want.what &&
+           got.line == want.line && got.byte == want.byte;
+}
+
+// The file s as the fast reader judges it on path scan, split in halves
+// from split bytes on.
+verdict fast(const std::string &name, blocks_fn scan, std::int64_t split)
+{
+    in_file f;
+    int err = 0;
+    verdict v;
+    if (open_in(name.c_str(), f, err) != file_kind::plain || !read_input(f, v, err, scan, split))
+        std::abort();
+    close_in(f);
+    return v;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -20,11 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t i = 0; i < s.size(); i += step)
         if (!feed(r, s.data() + i, std::min(step, s.size() - i)))
             break;
-    const verdict got = finish(r);
     const verdict want = ref::input(s);
-    if (got.ok != want.ok || got.values != want.values || got.answer != want.answer || got.what != want.what ||
-        got.line != want.line || got.byte != want.byte)
+    if (!same(finish(r), want))
         std::abort();
+
+    static const std::string name = (std::filesystem::temp_directory_path() / "check_fuzz.in").string();
+    std::ofstream(name, std::ios::binary) << s;
+    for (const classifier &c : classifiers())
+        for (const std::int64_t split : {std::numeric_limits<std::int64_t>::max(), std::int64_t{0}})
+            if (!same(fast(name, c.scan, split), want))
+                std::abort();
 
     answer_reader a;
     for (std::size_t i = 0; i < s.size(); i += step)
