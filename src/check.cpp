@@ -1,7 +1,6 @@
 #include "check.h"
 
 #include <cstdio>
-#include <limits>
 
 namespace {
 
@@ -11,10 +10,6 @@ std::string values(std::int64_t n)
     return std::to_string(n) + (n == 1 ? " value" : " values");
 }
 
-constexpr std::uint64_t most = std::numeric_limits<std::int64_t>::max();
-// The magnitude of the most negative number, the largest a word may reach.
-constexpr std::uint64_t lowest = most + 1;
-
 bool fail(reader &r, std::string what, std::int64_t line, std::int64_t byte)
 {
     r.failed = true;
@@ -22,25 +17,15 @@ bool fail(reader &r, std::string what, std::int64_t line, std::int64_t byte)
     return false;
 }
 
-// A digit more, kept exact up to the most negative number's magnitude, so
-// that a word past the range is known as such however long it grows.
-void grow(bool &big, std::uint64_t &mag, unsigned d)
+// A digit more, kept exact up to the most negative value's magnitude.
+void add_digit(bool &big, std::uint64_t &mag, unsigned d)
 {
-    if (big || mag > (lowest - d) / 10)
-        big = true;
-    else
-        mag = mag * 10 + d;
+    big = big || !grow(mag, d, lowest_magnitude);
 }
 
 bool in_range(bool big, bool neg, std::uint64_t mag)
 {
-    return !big && mag <= (neg ? lowest : most);
-}
-
-std::int64_t value_of(bool neg, std::uint64_t mag)
-{
-    // The most negative number's magnitude is no positive one.
-    return neg ? static_cast<std::int64_t>(0 - mag) : static_cast<std::int64_t>(mag);
+    return !big && mag <= (neg ? lowest_magnitude : lowest_magnitude - 1);
 }
 
 // A word has ended: the length or a value, or a word after the last value.
@@ -106,9 +91,9 @@ bool feed(reader &r, const char *p, std::size_t n)
             begin_word(r);
         if (r.at == reader::part::after)
             continue;
-        if (c >= '0' && c <= '9') {
+        if (is_digit(c)) {
             r.digits = true;
-            grow(r.big, r.mag, c - '0');
+            add_digit(r.big, r.mag, c - '0');
         } else if (first && (c == '+' || c == '-')) {
             r.neg = c == '-';
         } else {
@@ -173,8 +158,8 @@ void feed_answer(answer_reader &r, const char *p, std::size_t n)
             r.a.start = r.pos;
         r.in_word = true;
         r.a.end = r.pos + 1;
-        if (r.words == 1 && c >= '0' && c <= '9')
-            r.digits = true, grow(r.big, r.mag, c - '0');
+        if (r.words == 1 && is_digit(c))
+            r.digits = true, add_digit(r.big, r.mag, c - '0');
         else if (r.words == 1 && first && (c == '+' || c == '-'))
             r.neg = c == '-';
         else

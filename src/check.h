@@ -12,6 +12,7 @@
 #pragma once
 
 #include "answer.h"
+#include "number.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,11 +50,6 @@ struct reader {
     std::int64_t extra_byte = 0;
     tally t;
 };
-
-constexpr bool is_space(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 // Reads the next n bytes of the file.  Returns false once the file is known
 // to be malformed, when reading on would tell nothing more.

@@ -1,21 +1,11 @@
 #include "reader.h"
 
+#include "number.h"
 #include "platform.h"
 
 #include <cerrno>
 
 namespace {
-
-// The C locale's white space, spelled out so that no locale changes it.
-bool blank(int c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool digit(int c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // A byte of UTF-16 input left without the other half of its character.
 // Above every 16-bit unit, so it is never taken for a digit or white space.
@@ -140,7 +130,7 @@ int next(input &in)
 // before it) or of one after a digit.
 bool looks_wide(const input &in, int c, int before)
 {
-    return c == 0 && in.code == coding::bytes && (in.seen <= 2 || before < 0 || digit(before));
+    return c == 0 && in.code == coding::bytes && (in.seen <= 2 || before < 0 || is_digit(before));
 }
 
 // The first read tells a mark from text.  A byte after the first is read
@@ -197,15 +187,6 @@ std::string quoted(const token &t)
 
 namespace {
 
-// The word's digits so far times ten plus d, unless that passes limit.
-bool grow(std::uint64_t &mag, std::uint64_t d, std::uint64_t limit)
-{
-    if (mag > (limit - d) / 10)
-        return false;
-    mag = mag * 10 + d;
-    return true;
-}
-
 // What a word is, once it has ended: number says it held only a sign and
 // digits.
 got kind_of(const spelling &word, bool number, bool over)
@@ -214,7 +195,7 @@ got kind_of(const spelling &word, bool number, bool over)
     if (number && word.count > (sign ? 1 : 0))
         return over ? got::range : got::num;
     // Begins like a number: a digit first, or after the sign.
-    const bool began = digit(word.first[0]) || (sign && word.count > 1 && digit(word.first[1]));
+    const bool began = is_digit(word.first[0]) || (sign && word.count > 1 && is_digit(word.first[1]));
     return began ? got::malformed : got::word;
 }
 
@@ -228,22 +209,20 @@ token read_num(input &in)
     int c;
     do
         c = next(in);
-    while (blank(c));
+    while (is_space(c));
     if (c == EOF) {
         read_failed(in, t);
         return t;
     }
 
-    // One pass over the word, its value kept while it is still a number:
-    // the magnitude in unsigned arithmetic, so that the most negative value
-    // is read without overflow.
+    // One pass over the word, its value kept while it is still a number.
     spelling word;
     const bool neg = c == '-';
-    const std::uint64_t limit = neg ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    const std::uint64_t limit = neg ? lowest_magnitude : lowest_magnitude - 1;
     std::uint64_t mag = 0;
     bool number = true; // only a sign and digits so far
     bool over = false;
-    for (int before = -1; c != EOF && !blank(c); before = c, c = next(in)) {
+    for (int before = -1; c != EOF && !is_space(c); before = c, c = next(in)) {
         if (looks_wide(in, c, before)) {
             t.kind = got::wide;
             t.text = "\\x00";
@@ -253,7 +232,7 @@ token read_num(input &in)
         word.add(c);
         if (word.count == 1 && (c == '-' || c == '+'))
             continue;
-        number = number && digit(c);
+        number = number && is_digit(c);
         over = over || (number && !grow(mag, static_cast<std::uint64_t>(c - '0'), limit));
     }
     // The white space that ended the word is no one's: nothing more is read.
@@ -262,8 +241,7 @@ token read_num(input &in)
     t.kind = kind_of(word, number, over);
     t.text = word.text(in.code);
     t.chars = word.count;
-    // Two's complement negation of the magnitude, in unsigned arithmetic.
     if (t.kind == got::num)
-        t.v = neg ? static_cast<std::int64_t>(~mag + 1) : static_cast<std::int64_t>(mag);
+        t.v = value_of(neg, mag);
     return t;
 }
