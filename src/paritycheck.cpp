@@ -6,6 +6,7 @@
 // that sums up.  Status 0 when every case is ok, 1 when any is not, 2 when
 // the command line is wrong or a file or folder cannot be read or written.
 
+#include "case_name.h"
 #include "check.h"
 #include "files.h"
 #include "guard.h"
@@ -229,30 +230,6 @@ judged check(const std::string &in, const std::string &out, listed in_seen, list
     return check_answer(in, out, out_seen, v, write);
 }
 
-// The case number of a name .N.in or .N.out, N written as paritygen writes
-// it: no plus sign, no leading zero, no -0, within the 64-bit range.
-bool case_name(const std::string &name, std::int64_t &n, bool &is_in)
-{
-    std::size_t end;
-    if (name.size() > 4 && name.compare(name.size() - 3, 3, ".in") == 0)
-        end = name.size() - 3, is_in = true;
-    else if (name.size() > 5 && name.compare(name.size() - 4, 4, ".out") == 0)
-        end = name.size() - 4, is_in = false;
-    else
-        return false;
-    if (name[0] != '.')
-        return false;
-    const std::string digits = name.substr(1, end - 1);
-    const std::size_t at = digits[0] == '-' ? 1 : 0;
-    if (digits.size() == at || digits.find_first_not_of("0123456789", at) != std::string::npos ||
-        (digits[at] == '0' && digits.size() > at + 1) || digits == "-0")
-        return false;
-    errno = 0;
-    char *stop = nullptr;
-    n = std::strtoll(digits.c_str(), &stop, 10);
-    return errno == 0;
-}
-
 struct names {
     listed in = listed::absent, out = listed::absent;
 };
@@ -264,8 +241,9 @@ void check_folder(const std::string &dir, bool named, bool write, counts &c)
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::int64_t n;
-        bool is_in;
-        if (!case_name(it->path().filename().string(), n, is_in))
+        const std::string name = it->path().filename().string();
+        const bool is_in = case_of(name, ".in", n);
+        if (!is_in && !case_of(name, ".out", n))
             continue;
         // The listing's own word on a plain file spares a look at each
         // name, which 100,000 small cases would feel.
