@@ -8,6 +8,7 @@
 // on standard error and exits with status 1.
 
 #include "answer.h"
+#include "cannot.h"
 #include "guard.h"
 #include "lock.h"
 #include "out.h"
@@ -20,7 +21,6 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -36,15 +36,6 @@ int fail(const std::string &why)
 {
     std::fprintf(stderr, "paritygen: %s\n", why.c_str());
     return 1;
-}
-
-// A step that failed, on what, and the system's reason if it gave one.
-std::string cannot(const char *what, const char *name, int err)
-{
-    std::string s = std::string("cannot ") + what + " " + name;
-    if (err != 0)
-        s += std::string(": ") + std::strerror(err);
-    return s;
 }
 
 std::string io_error(const out &o)

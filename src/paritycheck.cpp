@@ -6,6 +6,7 @@
 // that sums up.  Status 0 when every case is ok, 1 when any is not, 2 when
 // the command line is wrong or a file or folder cannot be read or written.
 
+#include "cannot.h"
 #include "case_name.h"
 #include "check.h"
 #include "files.h"
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -48,14 +48,6 @@ void error(const std::string &why)
 {
     std::fprintf(stderr, "paritycheck: %s\n", why.c_str());
     status = 2;
-}
-
-std::string cannot(const char *what, const std::string &name, int err)
-{
-    std::string s = std::string("cannot ") + what + " " + name;
-    if (err != 0)
-        s += std::string(": ") + std::strerror(err);
-    return s;
 }
 
 enum class judged { ok, unfinished, wrong, malformed, alone, unread };
