@@ -26,6 +26,8 @@ struct verdict {
     std::string what;        // why it is not well formed
     std::int64_t line = 0;   // and where: the line, from 1
     std::int64_t byte = 0;   // and the byte in the file, from 1, as cmp counts
+
+    friend bool operator==(const verdict &, const verdict &) = default;
 };
 
 struct reader {

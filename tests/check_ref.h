@@ -6,9 +6,17 @@
 
 #include <charconv>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <vector>
+
+// A verdict in a failed comparison's message.
+inline std::ostream &operator<<(std::ostream &os, const verdict &v)
+{
+    return os << (v.ok ? "ok" : "malformed") << ", " << v.values << " values, answer " << v.answer << ", '" << v.what
+              << "' at line " << v.line << ", byte " << v.byte;
+}
 
 namespace ref {
 

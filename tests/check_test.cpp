@@ -20,16 +20,6 @@ verdict read_by(const std::string &s, std::size_t step)
     return finish(r);
 }
 
-void expect_same(const verdict &got, const verdict &want, const std::string &s)
-{
-    EXPECT_EQ(got.ok, want.ok) << s;
-    EXPECT_EQ(got.values, want.values) << s;
-    EXPECT_EQ(got.answer, want.answer) << s;
-    EXPECT_EQ(got.what, want.what) << s;
-    EXPECT_EQ(got.line, want.line) << s;
-    EXPECT_EQ(got.byte, want.byte) << s;
-}
-
 struct file {
     std::string bytes;
     verdict want;
@@ -51,8 +41,8 @@ TEST_P(Files, AreJudgedAsTheirReadersWouldInEveryPieceSize)
 {
     const file &f = GetParam();
     for (std::size_t step = 1; step <= f.bytes.size() + 1; ++step)
-        expect_same(read_by(f.bytes, step), f.want, f.bytes + " by " + std::to_string(step));
-    expect_same(ref::input(f.bytes), f.want, f.bytes + " by the plain reader");
+        EXPECT_EQ(read_by(f.bytes, step), f.want) << f.bytes + " by " + std::to_string(step);
+    EXPECT_EQ(ref::input(f.bytes), f.want) << f.bytes + " by the plain reader";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,7 +93,7 @@ TEST(Reader, JudgesAsThePlainReader)
         const std::size_t len = rng() % 40;
         for (std::size_t i = 0; i < len; ++i)
             s += alphabet[rng() % alphabet.size()];
-        expect_same(read_by(s, 1 + rng() % 8), ref::input(s), s);
+        EXPECT_EQ(read_by(s, 1 + rng() % 8), ref::input(s)) << s;
         if (HasFailure())
             return;
     }

@@ -42,12 +42,7 @@ void judged_as_plain(const std::string &s, std::int64_t split, const std::string
         for (const std::int64_t at : {whole, split}) {
             const verdict got = read_with(s, c.scan, at);
             const std::string where = what + ", " + c.name + (at == whole ? ", whole" : ", split");
-            EXPECT_EQ(got.ok, want.ok) << where;
-            EXPECT_EQ(got.values, want.values) << where;
-            EXPECT_EQ(got.answer, want.answer) << where;
-            EXPECT_EQ(got.what, want.what) << where;
-            EXPECT_EQ(got.line, want.line) << where;
-            EXPECT_EQ(got.byte, want.byte) << where;
+            EXPECT_EQ(got, want) << where;
         }
     }
 }

@@ -19,12 +19,6 @@
 
 namespace {
 
-bool same(const verdict &got, const verdict &want)
-{
-    return got.ok == want.ok && got.values == want.values && got.answer == want.answer && got.what == want.what &&
-           got.line == want.line && got.byte == want.byte;
-}
-
 // The file s as the fast reader judges it on path scan, split in halves
 // from split bytes on.
 verdict fast(const std::string &name, blocks_fn scan, std::int64_t split)
@@ -52,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!feed(r, s.data() + i, std::min(step, s.size() - i)))
             break;
     const verdict want = ref::input(s);
-    if (!same(finish(r), want))
+    if (finish(r) != want)
         std::abort();
 
     static const std::string name = (std::filesystem::temp_directory_path() / "check_fuzz.in").string();
     std::ofstream(name, std::ios::binary) << s;
     for (const classifier &c : classifiers())
         for (const std::int64_t split : {std::numeric_limits<std::int64_t>::max(), std::int64_t{0}})
-            if (!same(fast(name, c.scan, split), want))
+            if (fast(name, c.scan, split) != want)
                 std::abort();
 
     answer_reader a;
