@@ -1,9 +1,9 @@
 #include "scan.h"
 
+#include "kernels.h"
 #include "x86.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -47,11 +47,6 @@ void blocks_portable(blocks &b, const unsigned char *p, std::size_t n)
         step(b, classify_portable(p + i));
 }
 
-bool always()
-{
-    return true;
-}
-
 #ifdef PARITYGEN_AVX2
 bool avx2_and_clmul()
 {
@@ -59,15 +54,8 @@ bool avx2_and_clmul()
 }
 #endif
 
-// Every classifier of this build, the portable one first, the fastest last,
-// each with its check of the processor.  A kernel is a file, a row here and
-// a line in CMake.
-struct kernel {
-    classifier c;
-    bool (*runs)();
-};
-
-const kernel kernels[] = {
+// Every classifier of this build.
+const kernel<classifier> kernels[] = {
     {{"portable", blocks_portable}, always},
 #ifdef PARITYGEN_AVX2
     {{"avx2", blocks_avx2}, avx2_and_clmul},
@@ -224,18 +212,8 @@ void read_halves(part &first, part &second, in_file f, blocks_fn scan)
 
 std::span<const classifier> classifiers()
 {
-    struct table {
-        std::array<classifier, std::size(kernels)> c{};
-        std::size_t n = 0;
-    };
-    static const table all = [] {
-        table t;
-        for (const kernel &k : kernels)
-            if (k.runs())
-                t.c[t.n++] = k.c;
-        return t;
-    }();
-    return {all.c.data(), all.n};
+    static const runnable all(kernels);
+    return all.rows();
 }
 
 std::int64_t split_size()

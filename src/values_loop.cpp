@@ -1,10 +1,9 @@
 #include "values_loop.h"
 
+#include "kernels.h"
 #include "values.h"
 
 #include <algorithm>
-#include <array>
-#include <cstddef>
 
 #ifdef PARITYGEN_AVX2
 // avx2.cpp
@@ -13,20 +12,8 @@ char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t until, rng
 
 namespace {
 
-bool always()
-{
-    return true;
-}
-
-// Every path of this build, the portable one first, the fastest last, each
-// with its check of the processor.  A kernel is a file, a row here and a
-// line in CMake.
-struct kernel {
-    path p;
-    bool (*runs)();
-};
-
-const kernel kernels[] = {
+// Every path of this build.
+const kernel<path> kernels[] = {
     {{"portable", put_values}, always},
 #ifdef PARITYGEN_AVX2
     {{"avx2", put_avx2}, has_avx2},
@@ -37,18 +24,8 @@ const kernel kernels[] = {
 
 std::span<const path> paths()
 {
-    struct table {
-        std::array<path, std::size(kernels)> p{};
-        std::size_t n = 0;
-    };
-    static const table all = [] {
-        table t;
-        for (const kernel &k : kernels)
-            if (k.runs())
-                t.p[t.n++] = k.p;
-        return t;
-    }();
-    return {all.p.data(), all.n};
+    static const runnable all(kernels);
+    return all.rows();
 }
 
 bool write_values(out &o, std::int64_t m, rng &r, tally &t)
