@@ -4,8 +4,9 @@
 // or emptied until every byte of its answer file is written.  If the run
 // fails or is interrupted meanwhile (by a signal that ends a program, listed
 // in guard_posix.cpp; the console's Ctrl+C, Ctrl+Break and close), the plain
-// files under the case's two names go, an answer file left by an earlier run included, so neither name holds
-// half a case; a directory, link or device under a name stays.  An
+// files under the case's two names go, an answer file left by an earlier run
+// included, so neither name holds half a case; a directory, link or device
+// under a name stays.  An
 // interruption at any moment removes a case that is not whole and never one
 // that is: on POSIX the handler runs between two steps of the program, which
 // are ordered for that (guard_posix.cpp); on Windows it runs on a thread of
