@@ -129,17 +129,22 @@ bool put_answer(const std::string &out, std::int64_t v)
         error(cannot("create", temp, errno));
         return false;
     }
-    const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    int err = errno;
-    if (close_file(f, step::none) != 0 && wrote)
-        err = errno;
-    else if (wrote)
-        err = replace_file(temp.c_str(), out.c_str());
-    const bool ok = wrote && err == 0;
-    if (!ok)
-        error(cannot(wrote ? "replace" : "write", wrote ? out : temp, err));
+    // The first step that fails is the one named; a failure to close is a
+    // failure to write, and nothing is renamed after either.
+    const char *failed = nullptr;
+    int err = 0;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size())
+        failed = "write", err = errno;
+    errno = 0;
+    if (close_file(f, step::none) != 0 && !failed)
+        failed = "close", err = errno;
+    if (!failed && (err = replace_file(temp.c_str(), out.c_str())) != 0)
+        failed = "replace";
+    if (failed)
+        error(cannot(failed, std::string(failed) == "replace" ? out : temp, err));
     drop_case();
-    return ok;
+    return !failed;
 }
 
 // What a folder's listing says of a name: not there, a plain file itself
