@@ -3,6 +3,7 @@
 #pragma once
 
 #include "check.h"
+#include "report.h"
 
 #include <charconv>
 #include <cstdint>
@@ -56,7 +57,9 @@ inline std::string number(const word &w, std::int64_t &v, std::int64_t &byte)
         const char c = w.text[i];
         if (!(c >= '0' && c <= '9') && !(i == 0 && (c == '+' || c == '-'))) {
             byte = w.byte + static_cast<std::int64_t>(i);
-            return "'" + shown(static_cast<unsigned char>(c)) + "' is not part of a number";
+            std::string shown;
+            show(shown, static_cast<unsigned char>(c));
+            return "'" + shown + "' is not part of a number";
         }
     }
     if (w.text.find_first_of("0123456789") == std::string::npos)

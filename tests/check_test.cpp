@@ -13,7 +13,7 @@ namespace {
 // Fed in pieces of size step, the last one shorter.
 verdict read_by(const std::string &s, std::size_t step)
 {
-    reader r;
+    exact_reader r;
     for (std::size_t i = 0; i < s.size(); i += step)
         if (!feed(r, s.data() + i, std::min(step, s.size() - i)))
             break;
@@ -136,13 +136,5 @@ INSTANTIATE_TEST_SUITE_P(Table, Answers,
                                          answer_file{"3x", kind::bad, 0}, answer_file{"-", kind::bad, 0},
                                          answer_file{"9223372036854775808", kind::bad, 0},
                                          answer_file{" abc \n", kind::bad, 0}));
-
-TEST(Quoted, ShowsALongTextByItsEnds)
-{
-    EXPECT_EQ(quoted("abc", 3), "'abc'");
-    EXPECT_EQ(quoted(std::string("a\0\xff", 3), 3), "'a\\x00\\xff'");
-    EXPECT_EQ(quoted("0123456789abcdefghijklmnopqrstuv", 1000),
-              "'0123456789abcdef...ghijklmnopqrstuv' (1000 characters)");
-}
 
 } // namespace

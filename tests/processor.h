@@ -1,12 +1,12 @@
 // What this processor runs, asked of the processor itself rather than of a
 // program's table of paths, so that a path missing where it should run
 // fails its test instead of skipping it.  The builds have the kernels under
-// the programs' own condition, PARITYGEN_AVX2.
+// the programs' own condition, PARITYGEN_X86_KERNELS.
 #pragma once
 
-#include "x86.h"
+#include "cpu.h"
 
-#if defined(PARITYGEN_AVX2) && defined(_MSC_VER)
+#if defined(PARITYGEN_X86_KERNELS) && defined(_MSC_VER)
 #include <intrin.h>
 #include <windows.h>
 #ifndef PF_AVX2_INSTRUCTIONS_AVAILABLE
@@ -16,7 +16,7 @@
 
 inline bool processor_runs_avx2()
 {
-#if !defined(PARITYGEN_AVX2)
+#if !defined(PARITYGEN_X86_KERNELS)
     return false;
 #elif defined(_MSC_VER)
     // Visual C++ and clang-cl: the system's word, which counts its saving
@@ -30,7 +30,7 @@ inline bool processor_runs_avx2()
 
 inline bool processor_runs_clmul()
 {
-#if !defined(PARITYGEN_AVX2)
+#if !defined(PARITYGEN_X86_KERNELS)
     return false;
 #elif defined(_MSC_VER)
     int r[4];

@@ -1,4 +1,4 @@
-#include "reader.h"
+#include "input.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::int64_t whole = std::numeric_limits<std::int64_t>::max();
 
-verdict read_with(const std::string &bytes, blocks_fn scan, std::int64_t split)
+verdict read_with(const std::string &bytes, scan_fn scan, std::int64_t split)
 {
     const auto name = (std::filesystem::temp_directory_path() / "scan_test.in").string();
     std::ofstream(name, std::ios::binary) << bytes;
@@ -76,7 +76,7 @@ TEST(Scan, EveryPathJudgesAsThePlainReader)
 // m values whose answer is swaps: each value has its position's parity but
 // for the first swaps pairs of positions 2i, 2i + 1, which hold each
 // other's; then trailing spaces.
-std::string case_of(int m, int swaps, int trailing)
+std::string case_text(int m, int swaps, int trailing)
 {
     std::string s = std::to_string(m) + "\n";
     for (int j = 0; j < m; ++j) {
@@ -107,7 +107,7 @@ TEST(Scan, HalvesJoinAtEveryKindOfBoundary)
     };
     for (const change &c : changes) {
         for (int trailing = 0; trailing < 24; ++trailing) {
-            const std::string s = c.edit(case_of(40, 7, trailing));
+            const std::string s = c.edit(case_text(40, 7, trailing));
             const auto size = static_cast<std::int64_t>(s.size());
             const std::string what = std::string(c.what) + ", " + std::to_string(trailing) + " spaces";
             judged_as_plain(s, size + 1, what + " (below)");
@@ -119,7 +119,7 @@ TEST(Scan, HalvesJoinAtEveryKindOfBoundary)
     // The answer itself, not only the plain reader's: a join that took the
     // second half's positions the wrong way round would count other swaps.
     for (int trailing = 0; trailing < 24; ++trailing) {
-        const std::string s = case_of(40, 7, trailing);
+        const std::string s = case_text(40, 7, trailing);
         EXPECT_EQ(ref::input(s).answer, 7);
         for (const classifier &c : classifiers())
             EXPECT_EQ(read_with(s, c.scan, 0).answer, 7) << c.name << ", " << trailing << " spaces";
@@ -135,8 +135,8 @@ TEST(Scan, HalvesOfLongWordsAndLongFiles)
         "2 1 " + std::string(100000, '9'),
         std::string(100000, ' ') + "1 2",
         "1 3" + std::string(100000, '\n'),
-        case_of(60000, 123, 0),
-        case_of(60001, 29999, 1),
+        case_text(60000, 123, 0),
+        case_text(60001, 29999, 1),
     };
     for (const std::string &s : cases)
         judged_as_plain(s, 0, s.substr(0, 12));

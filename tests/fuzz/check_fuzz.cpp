@@ -21,7 +21,7 @@ namespace {
 
 // The file s as the fast reader judges it on path scan, split in halves
 // from split bytes on.
-verdict fast(const std::string &name, blocks_fn scan, std::int64_t split)
+verdict fast(const std::string &name, scan_fn scan, std::int64_t split)
 {
     in_file f;
     int err = 0;
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t step = 1 + data[0] % 64;
     const std::string s(reinterpret_cast<const char *>(data) + 1, size - 1);
 
-    reader r;
+    exact_reader r;
     for (std::size_t i = 0; i < s.size(); i += step)
         if (!feed(r, s.data() + i, std::min(step, s.size() - i)))
             break;

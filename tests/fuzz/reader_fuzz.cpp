@@ -3,7 +3,7 @@
 // reading of the same bytes, a word at a time, built on std::from_chars; then the same text
 // behind a UTF-8 mark and as UTF-16 of either byte order, which must read as
 // the same numbers.
-#include "reader.h"
+#include "input.h"
 
 #include <algorithm>
 #include <charconv>

@@ -25,14 +25,14 @@ struct out {
 // Creates or empties the file, in binary mode: every platform writes the
 // same bytes, CR LF line ends included.  s is what the opening does to the
 // case (guard.h).
-bool open_out(out &o, const char *name, step s);
+bool open_out(out &o, const char *name, case_step s);
 
 // Hands the buffer to the system.
 bool flush_out(out &o);
 
 // Flushes and closes, taking the step s with the closing; a failure to close
 // is a failure to write.  After a failure, discard is what is left to do.
-bool close_out(out &o, step s);
+bool close_out(out &o, case_step s);
 
 // Gives up on the case: closes the open file, if any, without a word, and
 // removes the unfinished case (see guard.h).  Returns a file of it that

@@ -1,6 +1,6 @@
 // The AVX2 kernel: eight positions a turn, one in each 32-bit lane of a
 // 256-bit register, the values and their text made in the lanes.
-#include "values_loop.h"
+#include "values_avx2.h"
 
 #include "divide.h"
 #include "values.h"
@@ -10,7 +10,7 @@
 #include <cassert>
 #include <cstdint>
 
-#ifdef PARITYGEN_AVX2
+#ifdef PARITYGEN_X86_KERNELS
 
 // Compiled for AVX2 function by function: the rest of the program keeps the
 // platform's baseline (the 32-bit Windows build runs on processors without
@@ -348,7 +348,7 @@ PG_AVX2 inline turn next_turn(const constants &kc, streams &s)
 // The whole turns by the lanes, the rest by the portable path.  Each turn's
 // values are made before the text of the turn before it is, so that the
 // multiplies of one overlap the other's.
-PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t until, rng &r, tally &t)
+PG_AVX2 char *put_values_avx2(char *p, const char *end, std::int64_t j, std::int64_t until, rng &r, tally &t)
 {
     assert(j <= until && values_room(until - j) <= end - p);
     const std::int64_t turns = (until - j) / lanes;
@@ -388,30 +388,6 @@ PG_AVX2 char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t un
     r = rest;
     t = u;
     return p;
-}
-
-bool has_avx2()
-{
-#if defined(_MSC_VER) && !defined(__clang__)
-    // AVX2 needs the processor's word (leaf 7) and the system's: the OS must
-    // save the 256-bit registers (XCR0 bits 1 and 2), which it declares
-    // through OSXSAVE and _xgetbv.
-    int r[4];
-    __cpuid(r, 0);
-    if (r[0] < 7)
-        return false;
-    __cpuid(r, 1);
-    const bool osxsave = ((r[2] >> 27) & 1) != 0;
-    const bool avx = ((r[2] >> 28) & 1) != 0;
-    if (!osxsave || !avx || (_xgetbv(0) & 6) != 6)
-        return false;
-    __cpuidex(r, 7, 0);
-    return ((r[1] >> 5) & 1) != 0;
-#else
-    // The compiler's check asks the system's word too.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-#endif
 }
 
 #endif

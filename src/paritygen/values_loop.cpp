@@ -2,21 +2,17 @@
 
 #include "kernels.h"
 #include "values.h"
+#include "values_avx2.h"
 
 #include <algorithm>
-
-#ifdef PARITYGEN_AVX2
-// avx2.cpp
-char *put_avx2(char *p, const char *end, std::int64_t j, std::int64_t until, rng &r, tally &t);
-#endif
 
 namespace {
 
 // Every path of this build.
 const kernel<path> kernels[] = {
     {{"portable", put_values}, always},
-#ifdef PARITYGEN_AVX2
-    {{"avx2", put_avx2}, has_avx2},
+#ifdef PARITYGEN_X86_KERNELS
+    {{"avx2", put_values_avx2}, cpu_has_avx2},
 #endif
 };
 

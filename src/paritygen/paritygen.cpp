@@ -8,11 +8,11 @@
 // on standard error and exits with status 1.
 
 #include "answer.h"
-#include "cannot.h"
 #include "guard.h"
+#include "input.h"
 #include "lock.h"
 #include "out.h"
-#include "reader.h"
+#include "report.h"
 #include "rng.h"
 #include "stale.h"
 #include "values.h"
@@ -30,11 +30,10 @@ char outfile[32];
 
 namespace {
 
-// Every message goes out here: one line on standard error after the
-// program's name, and the run fails.
+// Every failure ends here: its one line on standard error, and status 1.
 int fail(const std::string &why)
 {
-    std::fprintf(stderr, "paritygen: %s\n", why.c_str());
+    report(why);
     return 1;
 }
 
@@ -108,11 +107,12 @@ bool read_count(input &in, std::int64_t &n, std::string &why)
 
 int main()
 {
+    report_as("paritygen");
     guard_case(infile, outfile);
     // Before anything is read or touched, so that a second run in the
     // folder leaves it as it was.
     if (lock_folder(".") == lock_state::busy)
-        return fail("another run is writing in this folder");
+        return fail(busy_folder("."));
     input in = stdin_input();
     std::int64_t n = 0;
     std::string why;
@@ -134,7 +134,7 @@ int main()
             return fail(cannot("remove", outfile, err));
         // The case begins as its input file is opened, which is before its
         // length is asked for.
-        if (!open_out(o, infile, step::begins_case))
+        if (!open_out(o, infile, case_step::begins_case))
             return abandon(o, io_error(o));
         token len = next_num(in);
         if (len.kind == got::error)
@@ -145,13 +145,14 @@ int main()
         if (!write_num(o, m) || !write_str(o, "\r\n", 2))
             return abandon(o, io_error(o));
         tally tallies;
-        if (!write_values(o, m, r, tallies) || !close_out(o, step::none))
+        if (!write_values(o, m, r, tallies) || !close_out(o, case_step::none))
             return abandon(o, io_error(o));
 
         // The case is finished as its answer file is closed, before the next
         // length is read, so an operator typing the lengths one at a time
         // finds every finished case whole on disk.
-        if (!open_out(o, outfile, step::none) || !write_num(o, answer(tallies)) || !close_out(o, step::finishes_case))
+        if (!open_out(o, outfile, case_step::none) || !write_num(o, answer(tallies)) ||
+            !close_out(o, case_step::finishes_case))
             return abandon(o, io_error(o));
     }
     return 0;

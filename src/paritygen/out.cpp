@@ -15,7 +15,7 @@ bool note_failure(out &o, const char *what)
 
 } // namespace
 
-bool open_out(out &o, const char *name, step s)
+bool open_out(out &o, const char *name, case_step s)
 {
     o.name = name;
     o.n = 0;
@@ -39,7 +39,7 @@ bool flush_out(out &o)
     return true;
 }
 
-bool close_out(out &o, step s)
+bool close_out(out &o, case_step s)
 {
     // A file whose bytes did not all go is left open for discard: closing it
     // here could finish a case that is not whole.

@@ -1,13 +1,12 @@
 // A case's values, written a buffer at a time on the fastest path this
 // processor runs: the portable one (values.h) or a vector kernel, a file
-// each (avx2.cpp).  Every path writes the same bytes and tallies as the
+// each (values_avx2.cpp).  Every path writes the same bytes and tallies as the
 // portable one; the fastest is chosen once, at start.
 #pragma once
 
 #include "answer.h"
 #include "out.h"
 #include "rng.h"
-#include "x86.h"
 
 #include <cstdint>
 #include <span>

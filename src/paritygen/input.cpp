@@ -1,9 +1,16 @@
-#include "reader.h"
+#include "input.h"
 
 #include "number.h"
-#include "platform.h"
+#include "report.h"
 
+#include <algorithm>
 #include <cerrno>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -11,29 +18,9 @@ namespace {
 // Above every 16-bit unit, so it is never taken for a digit or white space.
 constexpr int lone = 0x10000;
 
-// A character as a message shows it: printable ASCII as it is, anything
-// else escaped, so a message stays one line of ASCII whatever the input.
-void show(std::string &text, int c, coding code)
-{
-    if (c >= 0x20 && c < 0x7f) {
-        text += static_cast<char>(c);
-        return;
-    }
-    static const char hex[] = "0123456789abcdef";
-    if (c >= 0x80 && c < lone && code != coding::bytes) {
-        text += "\\u";
-        for (int s = 12; s >= 0; s -= 4)
-            text += hex[(c >> s) & 0xf];
-        return;
-    }
-    text += "\\x";
-    text += hex[(c >> 4) & 0xf];
-    text += hex[c & 0xf];
-}
-
 // A word's first and last characters, enough to recognise it in a message
 // however long it is; the characters between are only counted.
-constexpr std::size_t kept = 16;
+constexpr std::size_t kept = shown_whole / 2;
 
 struct spelling {
     int first[kept] = {};
@@ -48,22 +35,18 @@ struct spelling {
         ++count;
     }
 
-    // The whole word when it is short, else its ends around "...".
+    // The word as a message shows it.
     std::string text(coding code) const
     {
-        std::string s;
-        const auto n = static_cast<std::size_t>(count);
-        if (n <= 2 * kept) {
-            for (std::size_t k = 0; k < n; ++k)
-                show(s, k < kept ? first[k] : last[k % kept], code);
-            return s;
+        int chars[2 * kept];
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, 2 * kept));
+        for (std::size_t k = 0; k < n; ++k) {
+            // The last ones from the ring, oldest first.
+            const std::size_t at =
+                count <= static_cast<std::int64_t>(2 * kept) ? k : static_cast<std::size_t>(count) - 2 * kept + k;
+            chars[k] = k < kept ? first[k] : last[at % kept];
         }
-        for (int c : first)
-            show(s, c, code);
-        s += "...";
-        for (std::size_t k = n - kept; k < n; ++k)
-            show(s, last[k % kept], code);
-        return s;
+        return shown_word(chars, n, count, code != coding::bytes);
     }
 };
 
@@ -167,6 +150,24 @@ void start(input &in)
     in.seen = 0;
 }
 
+// Text mode would end a file at its first 0x1A byte and drop its CRs, so
+// on Windows a file or pipe is read as bytes, as everywhere else.  A
+// console keeps its text mode, where Ctrl+Z and Enter end the input.
+// GetConsoleMode tells a console; _isatty would take NUL for one too.
+void stdin_as_bytes()
+{
+#ifdef _WIN32
+    int fd = _fileno(stdin);
+    DWORD mode = 0;
+    if (fd >= 0) {
+        // The C runtime gives the handle as an intptr_t.
+        auto *h = reinterpret_cast<HANDLE>(_get_osfhandle(fd)); // NOLINT(performance-no-int-to-ptr)
+        if (h != INVALID_HANDLE_VALUE && !GetConsoleMode(h, &mode))
+            _setmode(fd, _O_BINARY);
+    }
+#endif
+}
+
 } // namespace
 
 input stdin_input()
@@ -179,17 +180,14 @@ input stdin_input()
 
 std::string quoted(const token &t)
 {
-    std::string s = "'" + t.text + "'";
-    if (t.chars > static_cast<std::int64_t>(2 * kept))
-        s += " (" + std::to_string(t.chars) + " characters)";
-    return s;
+    return quoted(t.text, t.chars);
 }
 
 namespace {
 
 // What a word is, once it has ended: number says it held only a sign and
 // digits.
-got kind_of(const spelling &word, bool number, bool over)
+got word_kind(const spelling &word, bool number, bool over)
 {
     const bool sign = word.first[0] == '-' || word.first[0] == '+';
     if (number && word.count > (sign ? 1 : 0))
@@ -238,10 +236,10 @@ token read_num(input &in)
     // The white space that ended the word is no one's: nothing more is read.
     if (c == EOF && read_failed(in, t))
         return t;
-    t.kind = kind_of(word, number, over);
+    t.kind = word_kind(word, number, over);
     t.text = word.text(in.code);
     t.chars = word.count;
     if (t.kind == got::num)
-        t.v = value_of(neg, mag);
+        t.v = signed_value(neg, mag);
     return t;
 }

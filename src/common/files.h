@@ -13,7 +13,7 @@ enum class file_kind {
 };
 
 // What stands under name; err holds the reason when that cannot be told.
-file_kind kind_of(const char *name, int &err);
+file_kind file_kind_of(const char *name, int &err);
 
 // A file open for reading.
 struct in_file {

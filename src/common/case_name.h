@@ -10,7 +10,7 @@
 #include <system_error>
 
 // The case number of name if it is .N followed by suffix.
-inline bool case_of(std::string_view name, std::string_view suffix, std::int64_t &n)
+inline bool case_number(std::string_view name, std::string_view suffix, std::int64_t &n)
 {
     if (name.size() <= 1 + suffix.size() || name[0] != '.' || name.substr(name.size() - suffix.size()) != suffix)
         return false;

@@ -1,7 +1,7 @@
 #include "scan.h"
 
 #include "kernels.h"
-#include "x86.h"
+#include "scan_avx2.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,12 +9,6 @@
 #include <memory>
 #include <system_error>
 #include <thread>
-
-#ifdef PARITYGEN_AVX2
-// scan_avx2.cpp
-bool has_clmul();
-void blocks_avx2(blocks &b, const unsigned char *p, std::size_t n);
-#endif
 
 namespace {
 
@@ -36,29 +30,29 @@ masks classify_portable(const unsigned char *p)
         m.digit |= c - '0' < 10 ? bit : 0;
         m.space |= c == ' ' || c - '\t' < 5 ? bit : 0;
         m.odd |= (c & 1) != 0 ? bit : 0;
-        m.zero |= c == '0' ? bit : 0;
+        m.zero_digit |= c == '0' ? bit : 0;
     }
     return m;
 }
 
-void blocks_portable(blocks &b, const unsigned char *p, std::size_t n)
+void scan_portable(scan_carry &b, const unsigned char *p, std::size_t n)
 {
     for (std::size_t i = 0; i < n; i += 64)
-        step(b, classify_portable(p + i));
+        scan_block(b, classify_portable(p + i));
 }
 
-#ifdef PARITYGEN_AVX2
-bool avx2_and_clmul()
+#ifdef PARITYGEN_X86_KERNELS
+bool avx2_and_pclmul()
 {
-    return has_avx2() && has_clmul();
+    return cpu_has_avx2() && cpu_has_pclmul();
 }
 #endif
 
 // Every classifier of this build.
 const kernel<classifier> kernels[] = {
-    {{"portable", blocks_portable}, always},
-#ifdef PARITYGEN_AVX2
-    {{"avx2", blocks_avx2}, avx2_and_clmul},
+    {{"portable", scan_portable}, always},
+#ifdef PARITYGEN_X86_KERNELS
+    {{"avx2", scan_blocks_avx2}, avx2_and_pclmul},
 #endif
 };
 
@@ -71,12 +65,12 @@ struct start {
 // The length, by the exact reader, from the file's first piece.
 start length_of(const unsigned char *p, std::size_t n)
 {
-    reader r;
+    exact_reader r;
     start s;
-    for (std::size_t i = 0; i < n && r.at == reader::part::length; ++i)
+    for (std::size_t i = 0; i < n && r.at == exact_reader::stage::length; ++i)
         if (!feed(r, reinterpret_cast<const char *>(p + i), 1))
             return s;
-    s.usual = r.at != reader::part::length && !r.in_word;
+    s.usual = r.at != exact_reader::stage::length && !r.in_word;
     s.m = r.m;
     s.at = r.pos;
     return s;
@@ -84,7 +78,7 @@ start length_of(const unsigned char *p, std::size_t n)
 
 bool read_exact(in_file f, verdict &v, int &err, unsigned char *buf)
 {
-    reader r;
+    exact_reader r;
     std::int64_t off = 0;
     char *p = reinterpret_cast<char *>(buf);
     for (;;) {
@@ -104,7 +98,7 @@ bool read_exact(in_file f, verdict &v, int &err, unsigned char *buf)
 // The bytes of a file from one offset to another, or to the end, scanned
 // with reads of their own.  Each read lands just after the bytes of a block
 // the last one left unfinished, so that reads stay whole pieces.
-struct part {
+struct half {
     // Left unset, as make_unique_for_overwrite leaves it; libc++ 14 lacks
     // that, and zeroing 64 KiB a file would cost the small cases dear.
     std::unique_ptr<unsigned char[]> buf{new unsigned char[64 + piece + 64]};
@@ -112,14 +106,14 @@ struct part {
     std::int64_t off = 0; // of the next read
     std::int64_t to = -1; // where the part ends; -1 at the end of the file
     bool ended = false;   // the end of the file has been read
-    blocks b;
+    scan_carry b;
     bool read = true; // false after a failed read, the reason in err
     int err = 0;
 
     unsigned char *data() const { return buf.get() + 64; }
 };
 
-void scan_part(part &p, in_file f, blocks_fn scan)
+void scan_half(half &p, in_file f, scan_fn scan)
 {
     unsigned char *const data = p.data();
     std::size_t tail = 0; // the bytes of an unfinished block, before data
@@ -155,7 +149,7 @@ void scan_part(part &p, in_file f, blocks_fn scan)
 // The second half of a file of size bytes, from the first white space at or
 // after mid; unusual if a piece from mid holds none (its word would be far
 // too long), or if the file has shrunk.
-void second_half(part &p, in_file f, std::int64_t mid)
+void second_half(half &p, in_file f, std::int64_t mid)
 {
     unsigned char *const data = p.data();
     const std::int64_t got = read_in(f, reinterpret_cast<char *>(data), piece, mid, p.err);
@@ -178,9 +172,9 @@ void second_half(part &p, in_file f, std::int64_t mid)
 // The second half's tallies added to the first's: after an odd number of
 // values, its positions are the other parity than its own count gives, and
 // each of its tallies is its complement among the values of that parity.
-blocks joined(const blocks &a, const blocks &b)
+scan_carry joined(const scan_carry &a, const scan_carry &b)
 {
-    blocks j = a;
+    scan_carry j = a;
     j.unusual = a.unusual || b.unusual;
     j.ends = a.ends + b.ends;
     j.odd = a.odd + b.odd;
@@ -196,15 +190,15 @@ blocks joined(const blocks &a, const blocks &b)
 
 // Both halves at once; the second in the calling thread after the first if
 // no thread can be started.
-void read_halves(part &first, part &second, in_file f, blocks_fn scan)
+void read_halves(half &first, half &second, in_file f, scan_fn scan)
 {
     try {
-        std::thread t(scan_part, std::ref(second), f, scan);
-        scan_part(first, f, scan);
+        std::thread t(scan_half, std::ref(second), f, scan);
+        scan_half(first, f, scan);
         t.join();
     } catch (const std::system_error &) {
-        scan_part(first, f, scan);
-        scan_part(second, f, scan);
+        scan_half(first, f, scan);
+        scan_half(second, f, scan);
     }
 }
 
@@ -223,11 +217,11 @@ std::int64_t split_size()
     return size;
 }
 
-bool read_input(in_file f, verdict &v, int &err, blocks_fn scan, std::int64_t split)
+bool read_input(in_file f, verdict &v, int &err, scan_fn scan, std::int64_t split)
 {
     if (scan == nullptr)
         scan = classifiers().back().scan;
-    part first;
+    half first;
     unsigned char *const data = first.data();
     const std::int64_t got = read_in(f, reinterpret_cast<char *>(data), piece, 0, err);
     if (got < 0)
@@ -236,7 +230,7 @@ bool read_input(in_file f, verdict &v, int &err, blocks_fn scan, std::int64_t sp
     if (!s.usual)
         return read_exact(f, v, err, data);
     const std::int64_t size = f.size;
-    part second;
+    half second;
     if (size >= split && size > s.at) {
         second_half(second, f, s.at + (size - s.at) / 2);
         if (!second.read) {
@@ -253,14 +247,14 @@ bool read_input(in_file f, verdict &v, int &err, blocks_fn scan, std::int64_t sp
     first.ended = at_end(f, 0, got, piece);
     std::memmove(data, data + s.at, first.have);
     if (first.to < 0)
-        scan_part(first, f, scan);
+        scan_half(first, f, scan);
     else
         read_halves(first, second, f, scan);
     if (!first.read || !second.read) {
         err = first.read ? second.err : first.err;
         return false;
     }
-    const blocks b = joined(first.b, second.b);
+    const scan_carry b = joined(first.b, second.b);
     const std::int64_t m = s.m > 0 ? s.m : 0;
     if (b.unusual || b.ends != m)
         return read_exact(f, v, err, data);

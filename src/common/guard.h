@@ -36,16 +36,16 @@ int remove_plain(const char *name);
 
 // What opening or closing a file does to the case: the opening of its input
 // file begins it, the closing of its answer file finishes it.
-enum class step { none, begins_case, finishes_case };
+enum class case_step { none, begins_case, finishes_case };
 
 // Creates or empties name for writing in binary mode, as fopen(name, "wb")
 // does, and takes the step with it.  On failure, errno holds the reason and
 // the case stays as it was.
-std::FILE *create(const char *name, step s);
+std::FILE *create(const char *name, case_step s);
 
 // Closes f, as fclose does, and takes the step with it.  A failed close
 // finishes nothing: the case is left for drop_case.
-int close_file(std::FILE *f, step s);
+int close_file(std::FILE *f, case_step s);
 
 // A file of the unfinished case that could not be removed, and why.
 struct left_over {

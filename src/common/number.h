@@ -32,7 +32,7 @@ constexpr bool grow(std::uint64_t &mag, std::uint64_t d, std::uint64_t limit)
 
 // The value of a sign and a magnitude within the range: two's complement
 // negation in unsigned arithmetic.
-constexpr std::int64_t value_of(bool neg, std::uint64_t mag)
+constexpr std::int64_t signed_value(bool neg, std::uint64_t mag)
 {
     return static_cast<std::int64_t>(neg ? 0 - mag : mag);
 }

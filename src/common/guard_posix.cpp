@@ -3,7 +3,6 @@
 #include "guard.h"
 
 #include "guard_platform.h"
-#include "platform.h"
 
 #include <cerrno>
 #include <csignal>
@@ -82,9 +81,9 @@ void install_handlers()
 // run was about to replace.  Nothing is blocked: steps cost no system calls
 // beyond the file's own, and a wait in the opening (a FIFO under the name)
 // can still be interrupted.
-std::FILE *create(const char *name, step s)
+std::FILE *create(const char *name, case_step s)
 {
-    const bool first = s == step::begins_case;
+    const bool first = s == case_step::begins_case;
     if (first)
         unfinished = 1;
     std::FILE *f = std::fopen(name, "wb");
@@ -100,9 +99,9 @@ std::FILE *create(const char *name, step s)
 // written by then (the stream is unbuffered, and emptied before this), so
 // the case is whole on disk, and a signal during the close leaves it.  A
 // failed close takes the case back, for the caller to remove.
-int close_file(std::FILE *f, step s)
+int close_file(std::FILE *f, case_step s)
 {
-    const bool last = s == step::finishes_case;
+    const bool last = s == case_step::finishes_case;
     if (last)
         unfinished = 0;
     int rc = std::fclose(f);
@@ -122,6 +121,3 @@ left_over drop_case()
 // A read that a signal cut short is tried again by the reader, and a signal
 // that ends the run ends it in its handler: nothing to wait for.
 void input_ended() {}
-
-// A file, pipe or terminal gives its bytes as they are.
-void stdin_as_bytes() {}

@@ -15,7 +15,7 @@ stale find_stale()
     std::error_code ec;
     for (fs::directory_iterator it(".", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::int64_t n;
-        if (case_of(it->path().filename().string(), ".out", n))
+        if (case_number(it->path().filename().string(), ".out", n))
             s.cases.push_back(n);
     }
     if (ec) {

@@ -1,6 +1,6 @@
 #include "check.h"
 
-#include <cstdio>
+#include "report.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ std::string values(std::int64_t n)
     return std::to_string(n) + (n == 1 ? " value" : " values");
 }
 
-bool fail(reader &r, std::string what, std::int64_t line, std::int64_t byte)
+bool fail(exact_reader &r, std::string what, std::int64_t line, std::int64_t byte)
 {
     r.failed = true;
     r.v = {false, 0, 0, std::move(what), line, byte};
@@ -29,34 +29,34 @@ bool in_range(bool big, bool neg, std::uint64_t mag)
 }
 
 // A word has ended: the length or a value, or a word after the last value.
-bool end_word(reader &r)
+bool end_word(exact_reader &r)
 {
     r.in_word = false;
-    if (r.at == reader::part::after)
+    if (r.at == exact_reader::stage::after)
         return true;
     if (!r.digits)
         return fail(r, "'" + std::string(r.neg ? "-" : "+") + "' is not a number", r.word_line, r.word_byte);
-    if (r.at == reader::part::length) {
+    if (r.at == exact_reader::stage::length) {
         if (!in_range(r.big, r.neg, r.mag))
             return fail(r, "the length is out of the 64-bit range", r.word_line, r.word_byte);
-        r.m = value_of(r.neg, r.mag);
-        r.at = r.m > 0 ? reader::part::values : reader::part::after;
+        r.m = signed_value(r.neg, r.mag);
+        r.at = r.m > 0 ? exact_reader::stage::values : exact_reader::stage::after;
         return true;
     }
     const std::string which = "value " + std::to_string(r.k + 1);
     if (!in_range(r.big, r.neg, r.mag))
         return fail(r, which + " is out of the 64-bit range", r.word_line, r.word_byte);
     if (r.neg || r.mag == 0)
-        return fail(r, which + " is " + std::to_string(value_of(r.neg, r.mag)) + ", not a positive number", r.word_line,
-                    r.word_byte);
+        return fail(r, which + " is " + std::to_string(signed_value(r.neg, r.mag)) + ", not a positive number",
+                    r.word_line, r.word_byte);
     // A value's parity is its magnitude's low bit.
     add(r.t, r.k, static_cast<std::int64_t>(r.mag & 1));
     if (++r.k == r.m)
-        r.at = reader::part::after;
+        r.at = exact_reader::stage::after;
     return true;
 }
 
-void begin_word(reader &r)
+void begin_word(exact_reader &r)
 {
     r.in_word = true;
     r.neg = false;
@@ -65,7 +65,7 @@ void begin_word(reader &r)
     r.mag = 0;
     r.word_line = r.line;
     r.word_byte = r.pos;
-    if (r.at == reader::part::after && ++r.extra == 1) {
+    if (r.at == exact_reader::stage::after && ++r.extra == 1) {
         r.extra_line = r.line;
         r.extra_byte = r.pos;
     }
@@ -73,7 +73,7 @@ void begin_word(reader &r)
 
 } // namespace
 
-bool feed(reader &r, const char *p, std::size_t n)
+bool feed(exact_reader &r, const char *p, std::size_t n)
 {
     if (r.failed)
         return false;
@@ -89,7 +89,7 @@ bool feed(reader &r, const char *p, std::size_t n)
         const bool first = !r.in_word;
         if (first)
             begin_word(r);
-        if (r.at == reader::part::after)
+        if (r.at == exact_reader::stage::after)
             continue;
         if (is_digit(c)) {
             r.digits = true;
@@ -97,21 +97,23 @@ bool feed(reader &r, const char *p, std::size_t n)
         } else if (first && (c == '+' || c == '-')) {
             r.neg = c == '-';
         } else {
-            return fail(r, "'" + shown(c) + "' is not part of a number", r.line, r.pos);
+            std::string word;
+            show(word, c);
+            return fail(r, "'" + word + "' is not part of a number", r.line, r.pos);
         }
     }
     return true;
 }
 
-verdict finish(reader &r)
+verdict finish(exact_reader &r)
 {
     if (!r.failed && r.in_word)
         end_word(r);
     if (r.failed)
         return r.v;
-    if (r.at == reader::part::length)
+    if (r.at == exact_reader::stage::length)
         fail(r, "the file holds no length", r.line, r.pos + 1);
-    else if (r.at == reader::part::values)
+    else if (r.at == exact_reader::stage::values)
         fail(r, "the first line says " + values(r.m) + " and the file ends after " + std::to_string(r.k), r.line,
              r.pos + 1);
     else if (r.extra > 0)
@@ -120,29 +122,6 @@ verdict finish(reader &r)
     else
         r.v = {true, r.k, answer(r.t), {}, 0, 0};
     return r.v;
-}
-
-std::string shown(unsigned char c)
-{
-    if (c > ' ' && c < 0x7f)
-        return std::string(1, static_cast<char>(c));
-    char s[8];
-    std::snprintf(s, sizeof s, "\\x%02x", c);
-    return s;
-}
-
-std::string quoted(const std::string &text, std::int64_t size)
-{
-    std::string s = "'";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (size != static_cast<std::int64_t>(text.size()) && i == text.size() / 2)
-            s += "...";
-        s += shown(static_cast<unsigned char>(text[i]));
-    }
-    s += "'";
-    if (size != static_cast<std::int64_t>(text.size()))
-        s += " (" + std::to_string(size) + " characters)";
-    return s;
 }
 
 void feed_answer(answer_reader &r, const char *p, std::size_t n)
@@ -174,6 +153,6 @@ answer_text finish_answer(answer_reader &r)
     else if (r.bad || !r.digits || !in_range(r.big, r.neg, r.mag))
         r.a.is = answer_text::kind::bad;
     else
-        r.a = {answer_text::kind::number, value_of(r.neg, r.mag), r.a.start, r.a.end};
+        r.a = {answer_text::kind::number, signed_value(r.neg, r.mag), r.a.start, r.a.end};
     return r.a;
 }

@@ -1,30 +1,13 @@
 // The files on Windows, where rename does not replace a file that exists.
 #include "files.h"
 
+#include "errno_win32.h"
+
 #include <cerrno>
 
 #include <windows.h>
 
 namespace {
-
-// The C library's reason for a system error, as fopen would give it.
-int reason_of(DWORD e)
-{
-    switch (e) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return EACCES;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return ENOSPC;
-    default:
-        return EIO;
-    }
-}
 
 // The handle, kept as an integer by the header that every platform shares.
 HANDLE handle_of(in_file f)
@@ -34,7 +17,7 @@ HANDLE handle_of(in_file f)
 
 } // namespace
 
-file_kind kind_of(const char *name, int &err)
+file_kind file_kind_of(const char *name, int &err)
 {
     err = 0;
     const DWORD a = GetFileAttributesA(name);
@@ -43,7 +26,7 @@ file_kind kind_of(const char *name, int &err)
     const DWORD e = GetLastError();
     if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)
         return file_kind::none;
-    err = reason_of(e);
+    err = errno_of(e);
     return file_kind::other;
 }
 
@@ -54,7 +37,7 @@ file_kind open_in(const char *name, in_file &f, int &err)
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD e = GetLastError();
-        err = reason_of(e);
+        err = errno_of(e);
         return err == ENOENT ? file_kind::none : file_kind::other;
     }
     // A device or a pipe under the name.
@@ -79,7 +62,7 @@ std::int64_t read_in(in_file f, char *buf, std::size_t n, std::int64_t off, int 
     const DWORD e = GetLastError();
     if (e == ERROR_HANDLE_EOF)
         return 0;
-    err = reason_of(e);
+    err = errno_of(e);
     return -1;
 }
 
@@ -90,7 +73,7 @@ void close_in(in_file f)
 
 int replace_file(const char *from, const char *to)
 {
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : reason_of(GetLastError());
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : errno_of(GetLastError());
 }
 
 unsigned long process_id()

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-file_kind kind_of(const char *name, int &err)
+file_kind file_kind_of(const char *name, int &err)
 {
     err = 0;
     struct stat st {};
@@ -24,7 +24,7 @@ file_kind kind_of(const char *name, int &err)
 file_kind open_in(const char *name, in_file &f, int &err)
 {
     err = 0;
-    // Not blocking: a FIFO swapped in since kind_of looked does not make us
+    // Not blocking: a FIFO swapped in since file_kind_of looked does not make us
     // wait for a writer; it is then found no plain file and let go.
     const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

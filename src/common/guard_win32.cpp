@@ -4,8 +4,8 @@
 // lets it go.
 #include "guard.h"
 
+#include "errno_win32.h"
 #include "guard_platform.h"
-#include "platform.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -18,7 +18,7 @@
 namespace {
 
 // Needs no setup, so no call can find it uninitialised.
-SRWLOCK lock = SRWLOCK_INIT;
+SRWLOCK step_lock = SRWLOCK_INIT;
 
 // Set by the handler before anything else, for input_ended.
 volatile LONG stopping = 0;
@@ -28,7 +28,7 @@ BOOL WINAPI on_console_event(DWORD event)
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
         return FALSE;
     InterlockedExchange(&stopping, 1);
-    AcquireSRWLockExclusive(&lock);
+    AcquireSRWLockExclusive(&step_lock);
     // The case files are opened shareable for deletion, so they can be
     // removed while the main thread still holds them open; the system
     // removes them for good as the process ends and the handles close.
@@ -37,36 +37,6 @@ BOOL WINAPI on_console_event(DWORD event)
     // wait on a stream lock the main thread holds, mid-read, forever.
     TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
     return TRUE;
-}
-
-// The C library's reason for a system error, as fopen would give it.
-int errno_of(DWORD e)
-{
-    switch (e) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-        return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-        return EACCES;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return ENOSPC;
-    case ERROR_TOO_MANY_OPEN_FILES:
-        return EMFILE;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-        return ENOMEM;
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-        return EINVAL;
-    default:
-        return EIO;
-    }
 }
 
 } // namespace
@@ -92,9 +62,9 @@ void install_handlers()
 
 // The case begins once its input file is open, in one piece with the
 // opening: the handler sees either no file and no case, or both.
-std::FILE *create(const char *name, step s)
+std::FILE *create(const char *name, case_step s)
 {
-    AcquireSRWLockExclusive(&lock);
+    AcquireSRWLockExclusive(&step_lock);
     HANDLE h = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     std::FILE *f = nullptr;
@@ -102,7 +72,7 @@ std::FILE *create(const char *name, step s)
     if (h == INVALID_HANDLE_VALUE) {
         err = errno_of(GetLastError());
     } else {
-        if (s == step::begins_case)
+        if (s == case_step::begins_case)
             unfinished = 1;
         int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
         if (fd == -1) {
@@ -113,30 +83,30 @@ std::FILE *create(const char *name, step s)
             _close(fd);
         }
     }
-    ReleaseSRWLockExclusive(&lock);
+    ReleaseSRWLockExclusive(&step_lock);
     errno = err;
     return f;
 }
 
 // The case is finished once its answer file is closed, in one piece with
 // the closing.
-int close_file(std::FILE *f, step s)
+int close_file(std::FILE *f, case_step s)
 {
-    AcquireSRWLockExclusive(&lock);
+    AcquireSRWLockExclusive(&step_lock);
     int rc = std::fclose(f);
     int err = errno;
-    if (rc == 0 && s == step::finishes_case)
+    if (rc == 0 && s == case_step::finishes_case)
         unfinished = 0;
-    ReleaseSRWLockExclusive(&lock);
+    ReleaseSRWLockExclusive(&step_lock);
     errno = err;
     return rc;
 }
 
 left_over drop_case()
 {
-    AcquireSRWLockExclusive(&lock);
+    AcquireSRWLockExclusive(&step_lock);
     const left_over l = remove_case();
-    ReleaseSRWLockExclusive(&lock);
+    ReleaseSRWLockExclusive(&step_lock);
     return l;
 }
 
@@ -151,18 +121,4 @@ void input_ended()
         Sleep(10);
     while (stopping)
         Sleep(INFINITE);
-}
-
-// Text mode would end a file at its first 0x1A byte and drop its CRs.
-// GetConsoleMode tells a console; _isatty would take NUL for one too.
-void stdin_as_bytes()
-{
-    int fd = _fileno(stdin);
-    DWORD mode = 0;
-    if (fd >= 0) {
-        // The C runtime gives the handle as an intptr_t.
-        auto *h = reinterpret_cast<HANDLE>(_get_osfhandle(fd)); // NOLINT(performance-no-int-to-ptr)
-        if (h != INVALID_HANDLE_VALUE && !GetConsoleMode(h, &mode))
-            _setmode(fd, _O_BINARY);
-    }
 }

@@ -30,8 +30,8 @@ struct verdict {
     friend bool operator==(const verdict &, const verdict &) = default;
 };
 
-struct reader {
-    enum class part { length, values, after } at = part::length;
+struct exact_reader {
+    enum class stage { length, values, after } at = stage::length;
     bool failed = false; // the verdict is known: nothing more to read
     verdict v;
     std::int64_t line = 1;
@@ -55,18 +55,10 @@ struct reader {
 
 // Reads the next n bytes of the file.  Returns false once the file is known
 // to be malformed, when reading on would tell nothing more.
-bool feed(reader &r, const char *p, std::size_t n);
+bool feed(exact_reader &r, const char *p, std::size_t n);
 
 // The end of the file: the verdict.
-verdict finish(reader &r);
-
-// A character for a message: itself if printable ASCII, else \xNN.
-std::string shown(unsigned char c);
-
-// A text for a message, quoted.  text is the whole of it, or, when size says
-// it is longer, its first and last characters (16 of each), shown with
-// "..." between them and then its length.
-std::string quoted(const std::string &text, std::int64_t size);
+verdict finish(exact_reader &r);
 
 // What an answer file holds.
 struct answer_text {

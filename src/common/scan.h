@@ -26,11 +26,11 @@
 
 // 64 bytes as masks: bit i for byte i.
 struct masks {
-    std::uint64_t digit = 0, space = 0, odd = 0, zero = 0;
+    std::uint64_t digit = 0, space = 0, odd = 0, zero_digit = 0; // zero_digit: the '0' bytes
 };
 
 // What the blocks so far give, carried from one block to the next.
-struct blocks {
+struct scan_carry {
     std::uint64_t prev_digit = 0, prev_odd = 0; // of the byte before, in bit 0
     std::uint64_t parity = 0;                   // of the values ended so far
     int run = 0;                                // digits at the end so far
@@ -56,7 +56,7 @@ inline std::uint64_t prefix_xor(std::uint64_t x)
 // that path's instructions (a popcount instruction, not a library call),
 // and its prefix parity too, where a kernel has a faster one.
 template <std::uint64_t (*prefix)(std::uint64_t) = prefix_xor>
-inline void step(blocks &b, const masks &m)
+inline void scan_block(scan_carry &b, const masks &m)
 {
     const std::uint64_t d = m.digit;
     const std::uint64_t before_digit = d << 1 | b.prev_digit;
@@ -69,7 +69,7 @@ inline void step(blocks &b, const masks &m)
     a &= a >> 8;
     a &= a >> 3;
     const int lead = std::countr_one(d);
-    if ((~(d | m.space)) != 0 || (starts & m.zero) != 0 || a != 0 || b.run + lead >= long_word)
+    if ((~(d | m.space)) != 0 || (starts & m.zero_digit) != 0 || a != 0 || b.run + lead >= long_word)
         b.unusual = true;
     b.run = d == ~std::uint64_t{0} ? b.run + 64 : std::countl_one(d);
     // A value ends at the white space after its last digit; its position is
@@ -87,11 +87,11 @@ inline void step(blocks &b, const masks &m)
 }
 
 // A classifier's loop: the n / 64 blocks at p, n a multiple of 64.
-using blocks_fn = void (*)(blocks &b, const unsigned char *p, std::size_t n);
+using scan_fn = void (*)(scan_carry &b, const unsigned char *p, std::size_t n);
 
 struct classifier {
     const char *name;
-    blocks_fn scan;
+    scan_fn scan;
 };
 
 // The classifiers this processor runs, the portable one first, the fastest
@@ -105,4 +105,4 @@ std::int64_t split_size();
 // The verdict on the file f, by the classifier scan (the fastest if null),
 // in two halves if it has split bytes or more; false, with the reason in
 // err, when it cannot be read.
-bool read_input(in_file f, verdict &v, int &err, blocks_fn scan = nullptr, std::int64_t split = split_size());
+bool read_input(in_file f, verdict &v, int &err, scan_fn scan = nullptr, std::int64_t split = split_size());

@@ -1,12 +1,10 @@
 // The classifier of scan.h with AVX2: 64 bytes in two loads and a few
 // compares, and the prefix parity of a block in one carry-less multiply.
-#include "scan.h"
+#include "scan_avx2.h"
 
-#include "x86.h"
+#ifdef PARITYGEN_X86_KERNELS
 
-#ifdef PARITYGEN_AVX2
-
-// Compiled for AVX2 function by function, as avx2.cpp is, and run only where
+// Compiled for AVX2 function by function, as the generator's kernel is, and run only where
 // the processor has it.
 #include <immintrin.h>
 #if defined(_MSC_VER) && !defined(__clang__)
@@ -30,7 +28,7 @@ PG_SCAN inline __m256i within(__m256i c, char lo, char n)
     return _mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(n)), d);
 }
 
-PG_SCAN inline void half(const unsigned char *p, std::uint32_t out[4])
+PG_SCAN inline void classify32(const unsigned char *p, std::uint32_t out[4])
 {
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
     out[0] = bits(within(c, '0', 9));
@@ -51,28 +49,16 @@ PG_SCAN inline std::uint64_t prefix_clmul(std::uint64_t x)
 
 } // namespace
 
-PG_SCAN void blocks_avx2(blocks &b, const unsigned char *p, std::size_t n)
+PG_SCAN void scan_blocks_avx2(scan_carry &b, const unsigned char *p, std::size_t n)
 {
     for (std::size_t i = 0; i < n; i += 64) {
         std::uint32_t lo[4];
         std::uint32_t hi[4];
-        half(p + i, lo);
-        half(p + i + 32, hi);
+        classify32(p + i, lo);
+        classify32(p + i + 32, hi);
         auto join = [&](int k) { return std::uint64_t{lo[k]} | std::uint64_t{hi[k]} << 32; };
-        step<prefix_clmul>(b, {join(0), join(1), join(2), join(3)});
+        scan_block<prefix_clmul>(b, {join(0), join(1), join(2), join(3)});
     }
-}
-
-bool has_clmul()
-{
-#if defined(_MSC_VER) && !defined(__clang__)
-    int r[4];
-    __cpuid(r, 1);
-    return ((r[2] >> 1) & 1) != 0;
-#else
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("pclmul") != 0;
-#endif
 }
 
 #endif

@@ -1,0 +1,46 @@
+// What every program says when something goes wrong, in one shape: its
+// name, then what failed, on what, and the system's reason.  And one way of
+// showing a word that came from outside in a message, so that no two
+// programs show the same bytes two ways.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The program's name, set once at start: every message begins with it.
+void report_as(const char *program);
+
+// One line on standard error: the program's name, then why.
+void report(const std::string &why);
+
+// "cannot WHAT NAME: REASON", with the system's reason for errno value err;
+// the line ends after the name where the system gave none.
+std::string cannot(const char *what, const std::string &name, int err);
+
+// What a run says when another run holds the folder dir's lock ("." for the
+// current folder).
+std::string busy_folder(const std::string &dir);
+
+// A character for a message: printable ASCII as it is, a space included,
+// anything else escaped, so that a message stays one line of ASCII: a byte
+// as \xNN, a 16-bit unit of UTF-16 text (unit set) past ASCII as \uXXXX.
+void show(std::string &s, int c, bool unit = false);
+
+// A word of this many characters or fewer is shown whole; a longer one by
+// its first and last shown_whole / 2 around "...", and its length.
+constexpr std::int64_t shown_whole = 32;
+
+// The text of a word of count characters for a message, each shown as show
+// shows it: chars holds them all (n = count) when there are at most
+// shown_whole, else the first and the last shown_whole / 2 in that order (n
+// = shown_whole), which are shown around "...".
+std::string shown_word(const int *chars, std::size_t n, std::int64_t count, bool units = false);
+
+// The same for bytes: all of them, or the first and last shown_whole / 2
+// joined.
+std::string shown_word(const std::string &bytes, std::int64_t count);
+
+// A word's shown text quoted, and its length after it when the middle is
+// left out: '0000000000000000...00000000000000x9' (1000002 characters).
+std::string quoted(const std::string &shown, std::int64_t count);

@@ -1,0 +1,89 @@
+#include "answer_file.h"
+
+#include "files.h"
+#include "guard.h"
+#include "report.h"
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+// The answer file's bytes between white space, for a message: all of them,
+// or the first and last few of a long run.
+std::string answer_bytes(in_file f, const answer_text &a)
+{
+    const std::int64_t size = a.end - a.start;
+    constexpr std::int64_t end = shown_whole / 2;
+    std::string text(static_cast<std::size_t>(size > shown_whole ? shown_whole : size), '\0');
+    int err = 0;
+    if (size > shown_whole) {
+        if (read_in(f, text.data(), end, a.start, err) != end ||
+            read_in(f, text.data() + end, end, a.end - end, err) != end)
+            text.clear();
+    } else if (size > 0 && read_in(f, text.data(), text.size(), a.start, err) != size) {
+        text.clear();
+    }
+    return quoted(shown_word(text, size), size);
+}
+
+} // namespace
+
+bool read_answer(const std::string &name, answer_text &a, std::string &shown)
+{
+    in_file f;
+    int err = 0;
+    const file_kind k = open_in(name.c_str(), f, err);
+    if (k == file_kind::none)
+        return true; // a = none
+    if (k != file_kind::plain) {
+        report(cannot("read", name, err));
+        return false;
+    }
+    answer_reader r;
+    char buf[4096];
+    std::int64_t got;
+    while ((got = read_in(f, buf, sizeof buf, r.pos, err)) > 0) {
+        const std::int64_t off = r.pos;
+        feed_answer(r, buf, static_cast<std::size_t>(got));
+        if (at_end(f, off, got, sizeof buf)) {
+            got = 0;
+            break;
+        }
+    }
+    if (got < 0)
+        report(cannot("read", name, err));
+    a = finish_answer(r);
+    shown = a.is == answer_text::kind::bad ? answer_bytes(f, a) : std::to_string(a.v);
+    close_in(f);
+    return got == 0;
+}
+
+bool put_answer(const std::string &out, std::int64_t v)
+{
+    const std::string temp = out + "." + std::to_string(process_id()) + ".tmp";
+    guard_file(temp.c_str());
+    const std::string text = std::to_string(v);
+    errno = 0;
+    std::FILE *f = create(temp.c_str(), case_step::begins_case);
+    if (!f) {
+        report(cannot("create", temp, errno));
+        return false;
+    }
+    // The first step that fails is the one named; a failure to close is a
+    // failure to write, and nothing is renamed after either.
+    const char *failed = nullptr;
+    int err = 0;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size())
+        failed = "write", err = errno;
+    errno = 0;
+    if (close_file(f, case_step::none) != 0 && !failed)
+        failed = "close", err = errno;
+    if (!failed && (err = replace_file(temp.c_str(), out.c_str())) != 0)
+        failed = "replace";
+    if (failed)
+        report(cannot(failed, std::string(failed) == "replace" ? out : temp, err));
+    drop_case();
+    return !failed;
+}

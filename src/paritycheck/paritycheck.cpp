@@ -1,0 +1,153 @@
+// paritycheck: checks the cases of a folder of test files, finds the
+// unfinished and the hand-edited ones, and with --write gives each
+// well-formed input the answer its values give.
+//
+// A line on standard output for each case, in case-number order, then one
+// that sums up.  Status 0 when every case is ok, 1 when any is not, 2 when
+// the command line is wrong or a file or folder cannot be read or written.
+
+#include "cases.h"
+#include "lock.h"
+#include "report.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char usage[] = "Usage: paritycheck [--write] [--] [FOLDER | NAME.in]...\n"
+                     "Checks the test cases .N.in and .N.out of the current folder, of each FOLDER\n"
+                     "named, or each input file NAME.in named with its answer file NAME.out.\n"
+                     "\n"
+                     "  --write    write the answer of every well-formed input whose answer file\n"
+                     "             is missing or wrong\n"
+                     "  --help     show this and end\n"
+                     "  --version  show the version and end\n"
+                     "\n"
+                     "Status: 0 every case ok, 1 some case not, 2 trouble (a wrong option, a file\n"
+                     "or folder that cannot be read or written).\n";
+
+// What the command line asks for.
+struct options {
+    bool write = false;
+    std::vector<std::string> targets; // folders and input files, in order
+};
+
+bool is_folder(const std::string &name)
+{
+    std::error_code ec;
+    return fs::is_directory(name, ec);
+}
+
+bool ends_in(const std::string &s)
+{
+    return s.size() > 3 && s.compare(s.size() - 3, 3, ".in") == 0;
+}
+
+int usage_error(const std::string &why)
+{
+    report(why + "; 'paritycheck --help' shows the usage");
+    return 2;
+}
+
+// Reads the command line into o.  Returns -1 to go on, else the status to
+// end with: --help and --version end at once.
+int read_options(int argc, char **argv, options &o)
+{
+    bool more = true; // options may follow
+    for (int k = 1; k < argc; ++k) {
+        const std::string a = argv[k];
+        if (more && a == "--") {
+            more = false;
+        } else if (more && a == "--help") {
+            std::fputs(usage, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 2;
+        } else if (more && a == "--version") {
+            std::puts("paritycheck (paritygen) " PARITYGEN_VERSION);
+            return std::fflush(stdout) == 0 ? 0 : 2;
+        } else if (more && a == "--write") {
+            o.write = true;
+        } else if (more && a.size() > 1 && a[0] == '-') {
+            return usage_error("unknown option '" + a + "'");
+        } else if (!is_folder(a) && !ends_in(a)) {
+            return usage_error("'" + a + "' is neither a folder nor an input file NAME.in");
+        } else {
+            o.targets.push_back(a);
+        }
+    }
+    return -1;
+}
+
+// Where a named input file's answer goes, and whose lock guards it.
+std::string folder_of(const std::string &name)
+{
+    if (is_folder(name))
+        return name;
+    const fs::path p = fs::path(name).parent_path();
+    return p.empty() ? "." : p.string();
+}
+
+// The locks of every folder that --write may write in, all taken before
+// anything is read, as paritygen takes its folder's.  One folder named two
+// ways is locked once: a second lock of ours would find the first.
+bool lock_all(const std::vector<std::string> &targets)
+{
+    std::set<std::string> done;
+    for (const auto &t : targets) {
+        const std::string dir = folder_of(t);
+        std::error_code ec;
+        const fs::path real = fs::canonical(dir, ec);
+        if (!done.insert(ec ? dir : real.string()).second)
+            continue;
+        if (lock_folder(dir.c_str()) == lock_state::busy) {
+            report(busy_folder(dir));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The line that sums up; false if standard output could not take it.
+bool summarize(const tally_of_verdicts &c, std::int64_t cases)
+{
+    std::printf("%" PRId64 " cases: %" PRId64 " ok, %" PRId64 " unfinished, %" PRId64 " wrong answer, %" PRId64
+                " malformed, %" PRId64 " answer alone\n",
+                cases, c[0], c[1], c[2], c[3], c[4]);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        report(cannot("write", "standard output", errno));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    report_as("paritycheck");
+    options o;
+    if (int status = read_options(argc, argv, o); status >= 0)
+        return status;
+    if (o.write && !lock_all(o.targets.empty() ? std::vector<std::string>{"."} : o.targets))
+        return 2;
+
+    tally_of_verdicts c{};
+    bool read = true; // every file and folder named
+    if (o.targets.empty())
+        read = check_folder(".", false, o.write, c);
+    for (const auto &t : o.targets)
+        read = (is_folder(t) ? check_folder(t, true, o.write, c) : check_file(t, o.write, c)) && read;
+    const std::int64_t cases = c[0] + c[1] + c[2] + c[3] + c[4];
+    read = summarize(c, cases) && read;
+    if (!read || c[static_cast<std::size_t>(judged::unread)] > 0)
+        return 2;
+    return cases == c[0] ? 0 : 1;
+}
