@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Random files near the well-formed ones, judged as the plain reader judges
 // them.
-TEST(Reader, JudgesAsThePlainReader)
+TEST(ExactReader, JudgesAsThePlainReader)
 {
     std::mt19937 rng(21);
     const std::string alphabet = "0123456789012345678901234567890       \r\n+-x\t";

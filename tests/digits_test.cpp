@@ -22,7 +22,7 @@ std::string theirs(std::uint32_t v)
 }
 
 // Around every power of ten below 10^9, where the digit count changes.
-TEST(Fmt, DigitCountBoundaries)
+TEST(Digits, DigitCountBoundaries)
 {
     for (std::uint32_t p = 1; p <= 100000000; p *= 10)
         for (std::uint32_t v : {p - 1, p, p + 1, 2 * p - 1, 9 * p, 10 * p - 1})
@@ -32,7 +32,7 @@ TEST(Fmt, DigitCountBoundaries)
 }
 
 // Every value the program writes, 1 ... 100,000,002.
-TEST(Fmt, EveryValueTheProgramWrites)
+TEST(Digits, EveryValueTheProgramWrites)
 {
     char a[32];
     char b[32];

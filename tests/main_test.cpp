@@ -47,45 +47,15 @@ const tree typical = {
     {".11.out", "-1"},
 };
 
-// Each test gets a directory of its own: work/ is where the program runs and
-// holds nothing but what it writes; io/ holds its standard streams.
+// A run of paritygen in a scratch folder (run_files.h).
 class Run : public Scratch {
 protected:
-    fs::path io;
-
-    void SetUp() override
-    {
-        Scratch::SetUp();
-        io = top / "io";
-        fs::create_directories(io);
-    }
-
-    static std::string q(const fs::path &p) { return "\"" + p.string() + "\""; }
-
     // Runs the program with the given standard input; on POSIX, pre is a
     // shell fragment run first (a limit, a trap) and in may name another
     // file for standard input.
     result run(const std::string &input, const std::string &pre = "", const fs::path &in = {})
     {
-        spit(io / "stdin", input);
-        std::string cmd = command() + " < " + q(in.empty() ? io / "stdin" : in) + " > " + q(io / "stdout") + " 2> " +
-                          q(io / "stderr");
-        result r;
-#ifdef _WIN32
-        (void)pre;
-        // cmd.exe strips the outermost quotes of the whole line.
-        r.status = std::system(("\"" + cmd + "\"").c_str());
-        r.err = slurp(io / "stderr");
-        // Standard error is a text stream there, its lines ending in CR LF.
-        for (auto k = r.err.find("\r\n"); k != std::string::npos; k = r.err.find("\r\n", k))
-            r.err.erase(k, 1);
-#else
-        int rc = std::system((pre + cmd).c_str());
-        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
-        r.err = slurp(io / "stderr");
-#endif
-        r.out = slurp(io / "stdout");
-        return r;
+        return run_with(command(), input, pre, in);
     }
 
     // Everything in work/: a file's bytes, or what else stands there.
@@ -107,9 +77,10 @@ protected:
     }
 
 public:
+    // The program run: the one built beside the tests, or a copy.
     static fs::path &program()
     {
-        static fs::path p;
+        static fs::path p = beside() / PARITYGEN_NAME;
         return p;
     }
 
@@ -121,27 +92,9 @@ public:
         return w;
     }
 
-    // The words that start the program: through the emulator when it is
-    // built for another processor.
-    static std::vector<std::string> words()
-    {
-        std::vector<std::string> w = as_user();
-#ifdef PARITYGEN_EMULATOR
-        for (const char *e : {PARITYGEN_EMULATOR})
-            w.emplace_back(e);
-#endif
-        w.push_back(program().string());
-        return w;
-    }
+    static std::vector<std::string> words() { return program_words(program(), as_user()); }
 
-    // The same, quoted for the shell.
-    static std::string command()
-    {
-        std::string c;
-        for (const auto &w : words())
-            c += (c.empty() ? "" : " ") + q(w);
-        return c;
-    }
+    static std::string command() { return command_of(words()); }
 };
 
 // A failure is reported in one line on standard error, nothing on standard
@@ -399,7 +352,7 @@ TEST_F(Run, LengthsTypedOneAtATime)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return fs::exists(work / name);
     };
-    std::string cmd = command() + " > " + q(io / "stdout") + " 2> " + q(io / "stderr");
+    std::string cmd = command() + " > " + quote(io / "stdout") + " 2> " + quote(io / "stderr");
     std::FILE *p = popen(cmd.c_str(), "w");
     ASSERT_NE(p, nullptr);
 
@@ -745,9 +698,9 @@ int main(int argc, char **argv)
     setrlimit(RLIMIT_CORE, &none);
 #endif
     // The program is built beside the tests.
-    Run::program() = fs::absolute(fs::path(argv[0])).parent_path() / PARITYGEN_NAME;
-    if (!fs::exists(Run::program())) {
-        std::fprintf(stderr, "no program at %s\n", Run::program().string().c_str());
+    beside() = fs::absolute(fs::path(argv[0])).parent_path();
+    if (!fs::exists(beside() / PARITYGEN_NAME)) {
+        std::fprintf(stderr, "no program at %s\n", (beside() / PARITYGEN_NAME).string().c_str());
         return 1;
     }
     return RUN_ALL_TESTS();

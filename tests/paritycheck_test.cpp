@@ -3,6 +3,7 @@
 // check_ref.h.
 #include "check_ref.h"
 #include "lock.h"
+#include "report.h"
 #include "run_files.h"
 
 #include <gtest/gtest.h>
@@ -27,69 +28,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path &beside()
-{
-    static fs::path p;
-    return p;
-}
-
-std::string q(const fs::path &p)
-{
-    return "\"" + p.string() + "\"";
-}
-
-// A program built beside the tests, through the emulator of a cross-build.
-std::string program(const char *name)
-{
-    std::string c;
-#ifdef PARITYGEN_EMULATOR
-    for (const char *e : {PARITYGEN_EMULATOR})
-        c += q(e) + " ";
-#endif
-    return c + q(beside() / name);
-}
-
-// Standard error and output as text, their line ends LF on every platform.
-std::string lines(std::string s)
-{
-    for (auto k = s.find("\r\n"); k != std::string::npos; k = s.find("\r\n", k))
-        s.erase(k, 1);
-    return s;
-}
-
+// Runs of paritycheck, and of paritygen to write the folders it checks, in
+// a scratch folder (run_files.h).
 class Check : public Scratch {
 protected:
-    result shell(const std::string &cmd, const std::string &input = "")
+    result check(const std::string &args = "", const std::string &input = "")
     {
-        spit(top / "stdin", input);
-        std::string line = cmd + " < " + q(top / "stdin") + " > " + q(top / "stdout") + " 2> " + q(top / "stderr");
-        result r;
-#ifdef _WIN32
-        // cmd.exe strips the outermost quotes of the whole line.
-        r.status = std::system(("\"" + line + "\"").c_str());
-#else
-        const int rc = std::system(line.c_str());
-        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
-#endif
-        r.out = lines(slurp(top / "stdout"));
-        r.err = lines(slurp(top / "stderr"));
-        return r;
-    }
-
-    result check(const std::string &args = "")
-    {
-        return shell(program(PARITYCHECK_NAME) + " " + args);
+        return run_with(command_of(program_words(beside() / PARITYCHECK_NAME)) + " " + args, input);
     }
 
     void generate(const std::string &input)
     {
-        ASSERT_EQ(shell(program(PARITYGEN_NAME), input).status, 0);
+        ASSERT_EQ(run_with(command_of(program_words(beside() / PARITYGEN_NAME)), input).status, 0);
     }
 
-    fs::path at(std::int64_t n, const char *ext) const
-    {
-        return work / ("." + std::to_string(n) + ext);
-    }
+    fs::path at(std::int64_t n, const char *ext) const { return work / ("." + std::to_string(n) + ext); }
 };
 
 // The line the plain readers give the case n of folder dir, its names
@@ -112,7 +65,7 @@ std::string judged(const fs::path &dir, const std::string &prefix, std::int64_t 
         const auto held = text.substr(static_cast<std::size_t>(a.start), static_cast<std::size_t>(a.end - a.start));
         const auto size = static_cast<std::int64_t>(held.size());
         return prefix + in + ": malformed answer: " + out + " holds " +
-               quoted(size > 40 ? held.substr(0, 16) + held.substr(held.size() - 16) : held, size);
+               quoted(shown_word(size > 32 ? held.substr(0, 16) + held.substr(held.size() - 16) : held, size), size);
     }
     if (a.v != v.answer)
         return prefix + in + ": wrong answer: " + out + " holds " + std::to_string(a.v) + ", the values give " +

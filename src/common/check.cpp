@@ -35,7 +35,7 @@ bool end_word(exact_reader &r)
     if (r.at == exact_reader::stage::after)
         return true;
     if (!r.digits)
-        return fail(r, "'" + std::string(r.neg ? "-" : "+") + "' is not a number", r.word_line, r.word_byte);
+        return fail(r, std::string(r.neg ? "'-'" : "'+'") + " is not a number", r.word_line, r.word_byte);
     if (r.at == exact_reader::stage::length) {
         if (!in_range(r.big, r.neg, r.mag))
             return fail(r, "the length is out of the 64-bit range", r.word_line, r.word_byte);

@@ -59,17 +59,15 @@ bool read_answer(const std::string &name, answer_text &a, std::string &shown)
     return got == 0;
 }
 
-bool put_answer(const std::string &out, std::int64_t v)
+std::string put_answer(const std::string &out, std::int64_t v)
 {
     const std::string temp = out + "." + std::to_string(process_id()) + ".tmp";
     guard_file(temp.c_str());
     const std::string text = std::to_string(v);
     errno = 0;
     std::FILE *f = create(temp.c_str(), case_step::begins_case);
-    if (!f) {
-        report(cannot("create", temp, errno));
-        return false;
-    }
+    if (!f)
+        return cannot("create", temp, errno);
     // The first step that fails is the one named; a failure to close is a
     // failure to write, and nothing is renamed after either.
     const char *failed = nullptr;
@@ -82,8 +80,8 @@ bool put_answer(const std::string &out, std::int64_t v)
         failed = "close", err = errno;
     if (!failed && (err = replace_file(temp.c_str(), out.c_str())) != 0)
         failed = "replace";
-    if (failed)
-        report(cannot(failed, std::string(failed) == "replace" ? out : temp, err));
     drop_case();
-    return !failed;
+    if (!failed)
+        return {};
+    return cannot(failed, std::string(failed) == "replace" ? out : temp, err);
 }

@@ -15,5 +15,5 @@ bool read_answer(const std::string &name, answer_text &a, std::string &shown);
 // Puts answer v in the place of the answer file out: written whole under a
 // name of its own in the same folder, then renamed over it, so that the
 // answer file is always whole; an interruption removes the temporary file.
-// False, with the line on standard error, when it cannot be put there.
-bool put_answer(const std::string &out, std::int64_t v);
+// Returns why it could not be put there ("cannot ..."), or nothing.
+std::string put_answer(const std::string &out, std::int64_t v);

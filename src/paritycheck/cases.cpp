@@ -42,8 +42,10 @@ struct case_files {
 judged write_answer(const std::string &in, const std::string &out, const verdict &v, const answer_text &a,
                     const std::string &was)
 {
-    if (!put_answer(out, v.answer))
+    if (const std::string why = put_answer(out, v.answer); !why.empty()) {
+        report(why);
         return judged::unread;
+    }
     say(in + ": answer written, " + dec(v.answer) + " (was " + (a.is == answer_text::kind::none ? "none" : was) + ")");
     return judged::ok;
 }
