@@ -95,16 +95,16 @@ bool read_exact(in_file f, verdict &v, int &err, unsigned char *buf)
     return true;
 }
 
-// The bytes of a file from one offset to another, or to the end, scanned
-// with reads of their own.  Each read lands just after the bytes of a block
-// the last one left unfinished, so that reads stay whole pieces.
+// A half of a file: the bytes from one offset to another, or to the end
+// (the whole file, when it is not split), scanned with reads of its own.  Each read lands just after the bytes of a
+// block the last one left unfinished, so that reads stay whole pieces.
 struct half {
     // Left unset, as make_unique_for_overwrite leaves it; libc++ 14 lacks
     // that, and zeroing 64 KiB a file would cost the small cases dear.
     std::unique_ptr<unsigned char[]> buf{new unsigned char[64 + piece + 64]};
-    std::size_t have = 0; // bytes of the part at data(), already read
+    std::size_t have = 0; // bytes of the half at data(), already read
     std::int64_t off = 0; // of the next read
-    std::int64_t to = -1; // where the part ends; -1 at the end of the file
+    std::int64_t to = -1; // where the half ends; -1 at the end of the file
     bool ended = false;   // the end of the file has been read
     scan_carry b;
     bool read = true; // false after a failed read, the reason in err
@@ -132,7 +132,7 @@ void scan_half(half &p, in_file f, scan_fn scan)
             p.read = false;
             return;
         }
-        // A part that stops short of its end was cut while it was read.
+        // A half that stops short of its end was cut while it was read.
         if (got == 0) {
             p.b.unusual = p.to >= 0;
             break;
@@ -217,6 +217,42 @@ std::int64_t split_size()
     return size;
 }
 
+namespace {
+
+// What the start of a file says of the way to read the rest.
+enum class plan { whole, halves, exact, failed };
+
+// The second half made ready where the file is large enough for two, and
+// the first half's end set before it; exact when the second half's first
+// piece holds what only the exact reader reads.
+plan plan_halves(in_file f, const start &s, std::int64_t split, half &first, half &second, int &err)
+{
+    const std::int64_t size = f.size;
+    if (size < split || size <= s.at)
+        return plan::whole;
+    second_half(second, f, s.at + (size - s.at) / 2);
+    if (!second.read) {
+        err = second.err;
+        return plan::failed;
+    }
+    if (second.b.unusual)
+        return plan::exact;
+    first.to = second.off - static_cast<std::int64_t>(second.have);
+    return plan::halves;
+}
+
+// The first half takes the bytes of the first read after the length.
+void begin_first(half &first, in_file f, const start &s, std::int64_t got)
+{
+    const std::int64_t end = first.to < 0 ? got : std::min(got, first.to);
+    first.have = static_cast<std::size_t>(end - s.at);
+    first.off = end;
+    first.ended = at_end(f, 0, got, piece);
+    std::memmove(first.data(), first.data() + s.at, first.have);
+}
+
+} // namespace
+
 bool read_input(in_file f, verdict &v, int &err, scan_fn scan, std::int64_t split)
 {
     if (scan == nullptr)
@@ -229,31 +265,27 @@ bool read_input(in_file f, verdict &v, int &err, scan_fn scan, std::int64_t spli
     const start s = length_of(data, static_cast<std::size_t>(got));
     if (!s.usual)
         return read_exact(f, v, err, data);
-    const std::int64_t size = f.size;
     half second;
-    if (size >= split && size > s.at) {
-        second_half(second, f, s.at + (size - s.at) / 2);
-        if (!second.read) {
-            err = second.err;
-            return false;
-        }
-        if (second.b.unusual)
-            return read_exact(f, v, err, data);
-        first.to = second.off - static_cast<std::int64_t>(second.have);
-    }
-    const std::int64_t end = first.to < 0 ? got : std::min(got, first.to);
-    first.have = static_cast<std::size_t>(end - s.at);
-    first.off = end;
-    first.ended = at_end(f, 0, got, piece);
-    std::memmove(data, data + s.at, first.have);
-    if (first.to < 0)
+    switch (plan_halves(f, s, split, first, second, err)) {
+    case plan::failed:
+        return false;
+    case plan::exact:
+        return read_exact(f, v, err, data);
+    case plan::whole:
+        begin_first(first, f, s, got);
         scan_half(first, f, scan);
-    else
+        break;
+    case plan::halves:
+        begin_first(first, f, s, got);
         read_halves(first, second, f, scan);
+        break;
+    }
     if (!first.read || !second.read) {
         err = first.read ? second.err : first.err;
         return false;
     }
+    // The fast way is sure only of files it read to the end without
+    // meeting anything unusual, holding as many values as the length says.
     const scan_carry b = joined(first.b, second.b);
     const std::int64_t m = s.m > 0 ? s.m : 0;
     if (b.unusual || b.ends != m)

@@ -3,10 +3,10 @@
 //
 // A well-formed file takes the fast way: after the length, every byte is a
 // digit or white space, so a value ends where a digit meets white space, and
-// its parity is that digit's.  The file is taken 64 bytes at a time as three
-// bit masks (digits, white space, odd bytes), by the portable classifier or
-// a vector one where the processor has it, and the tallies come from the
-// masks.  Anything else (a sign, a leading zero, a word of 19 digits or
+// its parity is that digit's.  The file is taken 64 bytes at a time as four
+// bit masks (digits, white space, odd bytes, '0' bytes), by the portable
+// classifier or a vector one where the processor has it, and the tallies
+// come from the masks.  Anything else (a sign, a leading zero, a word of 19 digits or
 // more, any other byte, a count that is not the length) sends the file to
 // the exact reader of check.h, which says what and where.
 //
@@ -26,7 +26,8 @@
 
 // 64 bytes as masks: bit i for byte i.
 struct masks {
-    std::uint64_t digit = 0, space = 0, odd = 0, zero_digit = 0; // zero_digit: the '0' bytes
+    std::uint64_t digit = 0, space = 0, odd = 0;
+    std::uint64_t zero_digit = 0; // the '0' bytes: a word they begin has a leading zero
 };
 
 // What the blocks so far give, carried from one block to the next.
@@ -36,7 +37,7 @@ struct scan_carry {
     int run = 0;                                // digits at the end so far
     bool unusual = false;                       // for the exact reader
     std::int64_t ends = 0;
-    std::int64_t odd = 0; // odd values: what a part read on its own needs to be
+    std::int64_t odd = 0; // odd values: what a half read on its own needs to be
                           // joined after an odd number of values
     tally t;
 };

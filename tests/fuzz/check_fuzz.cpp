@@ -3,8 +3,8 @@
 // in, so that a word, a sign or a line end falls across every boundary;
 // then the fast reader, every path of it, reads the same bytes from a file,
 // whole and in two halves.
-#include "../check_ref.h"
 #include "check.h"
+#include "check_ref.h"
 #include "files.h"
 #include "scan.h"
 

@@ -6,7 +6,7 @@
 // nine-digit values, a low four-digit half carried into the upper one, an
 // upper half of 0 or, before its reduction, of 10^4 and more (hi-*), and
 // lengths up to and across a flush of the lane tallies.
-#include "../path_run.h"
+#include "path_run.h"
 #include "values_loop.h"
 
 #include <cstdint>
