@@ -9,6 +9,7 @@
 #include "cases.h"
 #include "lock.h"
 #include "report.h"
+#include "std_files.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -132,6 +133,7 @@ bool summarize(const tally_of_verdicts &c, std::int64_t cases)
 
 int main(int argc, char **argv)
 {
+    open_std_files();
     report_as("paritycheck");
     options o;
     if (int status = read_options(argc, argv, o); status >= 0)

@@ -15,6 +15,7 @@
 #include "report.h"
 #include "rng.h"
 #include "stale.h"
+#include "std_files.h"
 #include "values.h"
 #include "values_loop.h"
 
@@ -107,6 +108,7 @@ bool read_count(input &in, std::int64_t &n, std::string &why)
 
 int main()
 {
+    open_std_files();
     report_as("paritygen");
     guard_case(infile, outfile);
     // Before anything is read or touched, so that a second run in the

@@ -1,0 +1,11 @@
+// The three standard descriptors, open before the program opens anything.
+#pragma once
+
+// Makes sure descriptors 0, 1 and 2 are open, so that no case file, answer
+// file or lock lands on one a caller left closed and is then read from or
+// written to as a standard stream.  A closed one is opened on the null
+// device for the other direction, as careful Unix tools do: reading a closed
+// standard input, or writing a closed standard output, then fails with
+// "Bad file descriptor", as it would have, instead of seeming to work.  The
+// first call of every program's main.
+void open_std_files();
