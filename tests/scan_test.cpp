@@ -2,6 +2,7 @@
 // cross the 64-byte blocks and the 64 KiB reads at every kind of byte, read
 // whole and in two halves split at every kind of boundary.
 #include "check_ref.h"
+#include "files.h"
 #include "processor.h"
 #include "scan.h"
 
@@ -21,7 +22,8 @@ constexpr std::int64_t whole = std::numeric_limits<std::int64_t>::max();
 
 verdict read_with(const std::string &bytes, scan_fn scan, std::int64_t split)
 {
-    const auto name = (std::filesystem::temp_directory_path() / "scan_test.in").string();
+    const auto name =
+        (std::filesystem::temp_directory_path() / ("scan_test." + std::to_string(process_id()) + ".in")).string();
     std::ofstream(name, std::ios::binary) << bytes;
     in_file f;
     int err = 0;
