@@ -22,6 +22,7 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -283,7 +284,8 @@ TEST_F(Check, WriteWaitsForNoOne)
     generate("2 3 4");
     fs::remove(at(10, ".out"));
     fs::create_directories(work / "sub");
-    ASSERT_EQ(lock_folder(work.string().c_str()), lock_state::held);
+    int err = 0;
+    ASSERT_EQ(lock_folder(work.string().c_str(), err), lock_state::held);
     expect_trouble(check("--write"), "paritycheck: another run is writing in this folder\n");
     expect_trouble(check("--write sub ../work/.11.in"), "paritycheck: another run is writing in ../work\n");
     EXPECT_FALSE(fs::exists(at(10, ".out")));

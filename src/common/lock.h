@@ -4,10 +4,13 @@
 //
 // The lock is the system's, held by the process and let go by the system
 // however the process ends, a kill included; nothing is added to the
-// folder.  On POSIX it is flock on the folder itself, on Windows a named
-// mutex after the folder's final path.  A POSIX run and a Windows run (Wine,
-// a shared drive) do not see each other's.
+// folder.  It is the folder itself, however it is named: on POSIX flock on
+// the folder, on Windows a named mutex after the folder's identity (its
+// volume and file ID).  A POSIX run and a Windows run (Wine, a shared drive)
+// do not see each other's.
 #pragma once
+
+#include <string>
 
 enum class lock_state {
     held,     // ours until the process ends
@@ -17,5 +20,11 @@ enum class lock_state {
 
 // Takes the lock of folder dir without waiting.  A folder that cannot be
 // opened (one the user may write to but not read) or a file system without
-// locks gives unlocked, and the run goes on as if alone.
-lock_state lock_folder(const char *dir);
+// locks gives unlocked, with the system's reason in err, and the run goes
+// on as if alone.
+lock_state lock_folder(const char *dir, int &err);
+
+// What tells folder dir from every other, however it is named: its device
+// and inode on POSIX, its volume serial number and file ID on Windows.
+// False, with the system's reason in err, when it cannot be told.
+bool folder_identity(const char *dir, std::string &id, int &err);

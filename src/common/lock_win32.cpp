@@ -1,63 +1,71 @@
-// The folder lock on Windows: a mutex named after the folder's final path,
-// which the system lets go when the process ends, however it ends.
+// The folder lock on Windows: a mutex named after the folder's identity,
+// which the system lets go when the process ends, however it ends.  A
+// path would not do: one folder reached by two paths that the system does
+// not unify (a share by its UNC path and by a drive letter) would be two.
+#include "lock_win32.h"
 #include "lock.h"
 
-#include <cstdint>
-#include <cwchar>
-#include <string>
+#include "errno_win32.h"
+
+#include <cstdio>
 
 #include <windows.h>
 
-namespace {
-
-// The folder's path as the system resolves it, links and case included, so
-// that every way of naming one folder gives one name.
-bool final_path(const char *dir, std::wstring &path)
+bool folder_identity(const char *dir, std::string &id, int &err)
 {
     HANDLE h = CreateFileA(dir, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    if (h == INVALID_HANDLE_VALUE) {
+        err = errno_of(GetLastError());
         return false;
-    wchar_t buf[32768];
-    const DWORD n = GetFinalPathNameByHandleW(h, buf, sizeof buf / sizeof buf[0], FILE_NAME_NORMALIZED);
+    }
+    // The 128-bit file ID where the system has it (ReFS needs all of it),
+    // else the volume serial and the 64-bit file index.
+    char text[64];
+    FILE_ID_INFO full{};
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool told = true;
+    if (GetFileInformationByHandleEx(h, FileIdInfo, &full, sizeof full)) {
+        std::snprintf(text, sizeof text, "%016llx-", static_cast<unsigned long long>(full.VolumeSerialNumber));
+        id = text;
+        for (unsigned char b : full.FileId.Identifier) {
+            std::snprintf(text, sizeof text, "%02x", b);
+            id += text;
+        }
+    } else if (GetFileInformationByHandle(h, &info)) {
+        std::snprintf(text, sizeof text, "%08lx-%08lx%08lx", static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                      static_cast<unsigned long>(info.nFileIndexHigh), static_cast<unsigned long>(info.nFileIndexLow));
+        id = text;
+    } else {
+        err = errno_of(GetLastError());
+        told = false;
+    }
     CloseHandle(h);
-    if (n == 0 || n >= sizeof buf / sizeof buf[0])
+    return told;
+}
+
+// Local\ keeps the lock within the session, as a folder's runs are; the
+// identity holds no backslash, which CreateMutexW would refuse there.
+bool folder_mutex_name(const char *dir, std::wstring &name, int &err)
+{
+    std::string id;
+    if (!folder_identity(dir, id, err))
         return false;
-    path.assign(buf, n);
+    name = L"Local\\paritygen-folder-" + std::wstring(id.begin(), id.end());
     return true;
 }
 
-// The mutex's name: a backslash after the namespace's would make
-// CreateMutexW fail, and a name past MAX_PATH is refused, so a long path
-// goes as its 64-bit FNV-1a hash.
-std::wstring mutex_name(std::wstring path)
+lock_state lock_folder(const char *dir, int &err)
 {
-    for (auto &c : path)
-        if (c == L'\\')
-            c = L'/';
-    std::wstring name = L"Local\\paritygen-" + path;
-    if (name.size() < MAX_PATH)
-        return name;
-    std::uint64_t h = 14695981039346656037ull;
-    for (wchar_t c : path) {
-        h ^= static_cast<std::uint16_t>(c);
-        h *= 1099511628211ull;
+    err = 0;
+    std::wstring name;
+    if (!folder_mutex_name(dir, name, err))
+        return lock_state::unlocked;
+    HANDLE m = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (!m) {
+        err = errno_of(GetLastError());
+        return lock_state::unlocked;
     }
-    wchar_t hex[17];
-    std::swprintf(hex, 17, L"%016llx", static_cast<unsigned long long>(h));
-    return L"Local\\paritygen-hash-" + std::wstring(hex);
-}
-
-} // namespace
-
-lock_state lock_folder(const char *dir)
-{
-    std::wstring path;
-    if (!final_path(dir, path))
-        return lock_state::unlocked;
-    HANDLE m = CreateMutexW(nullptr, FALSE, mutex_name(path).c_str());
-    if (!m)
-        return lock_state::unlocked;
     // An abandoned mutex is one whose holder ended without letting go: it
     // is ours now.  The handle stays open until the process ends.
     switch (WaitForSingleObject(m, 0)) {
@@ -68,6 +76,7 @@ lock_state lock_folder(const char *dir)
         CloseHandle(m);
         return lock_state::busy;
     default:
+        err = errno_of(GetLastError());
         CloseHandle(m);
         return lock_state::unlocked;
     }

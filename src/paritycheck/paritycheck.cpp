@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -98,19 +99,28 @@ std::string folder_of(const std::string &name)
 
 // The locks of every folder that --write may write in, all taken before
 // anything is read, as paritygen takes its folder's.  One folder named two
-// ways is locked once: a second lock of ours would find the first.
+// ways is locked once, told by what it is, not by its name: a second lock of
+// ours would find the first.  A folder that cannot be locked is written
+// anyway, as paritygen writes it, but not without a word.
 bool lock_all(const std::vector<std::string> &targets)
 {
     std::set<std::string> done;
     for (const auto &t : targets) {
         const std::string dir = folder_of(t);
-        std::error_code ec;
-        const fs::path real = fs::canonical(dir, ec);
-        if (!done.insert(ec ? dir : real.string()).second)
+        std::string id;
+        int err = 0;
+        if (folder_identity(dir.c_str(), id, err) && !done.insert(id).second)
             continue;
-        if (lock_folder(dir.c_str()) == lock_state::busy) {
+        switch (lock_folder(dir.c_str(), err)) {
+        case lock_state::busy:
             report(busy_folder(dir));
             return false;
+        case lock_state::unlocked:
+            report(cannot("lock", dir == "." ? "this folder" : dir, 0) + " (" + std::strerror(err) +
+                   "); a run writing in it at the same time could leave a wrong pair");
+            break;
+        case lock_state::held:
+            break;
         }
     }
     return true;

@@ -113,7 +113,10 @@ int main()
     guard_case(infile, outfile);
     // Before anything is read or touched, so that a second run in the
     // folder leaves it as it was.
-    if (lock_folder(".") == lock_state::busy)
+    // A folder that cannot be locked is written as if alone, without a
+    // word: a run that succeeds prints nothing.
+    int lock_err = 0;
+    if (lock_folder(".", lock_err) == lock_state::busy)
         return fail(busy_folder("."));
     input in = stdin_input();
     std::int64_t n = 0;
