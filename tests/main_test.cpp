@@ -286,8 +286,10 @@ class Taken : public Run, public testing::WithParamInterface<taken> {};
 TEST_P(Taken, StopsAndLeavesItAsItWas)
 {
     const taken &t = GetParam();
-    // An answer an earlier run left goes first, whatever stops the case.
-    if (std::string(t.name) == ".11.in")
+    // An answer an earlier run left stays where the input file's name
+    // cannot be written: the case is refused before it begins.
+    const bool earlier = std::string(t.name) == ".11.in";
+    if (earlier)
         spit(work / ".11.out", "stale");
     if (std::string(t.what) == "<dir>")
         fs::create_directory(work / t.name);
@@ -296,6 +298,8 @@ TEST_P(Taken, StopsAndLeavesItAsItWas)
     expect_failure(run(t.input), t.line);
     tree want = first_case;
     want[t.name] = t.what;
+    if (earlier && want[t.name] == "<dir>")
+        want[".11.out"] = "stale";
     EXPECT_EQ(files(), want);
 }
 
@@ -574,15 +578,26 @@ protected:
     void read_only() { fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec); }
 };
 
-// An answer an earlier run left that cannot be removed stops the run before
-// the input file beside it is touched.
-TEST_F(Unprivileged, StaleAnswerThatCannotBeRemoved)
+// An earlier run's pair stays whole when the case cannot be begun: an input
+// file the user may write whose answer cannot be removed (a read-only
+// folder), or an input file the user may not write, which is found before
+// the answer is touched.
+TEST_F(Unprivileged, EarlierPairKeptWholeWhenTheCaseIsRefused)
 {
     const tree old = {{".10.in", "1\r\n7 "}, {".10.out", "-1"}};
-    for (const auto &[name, bytes] : old)
+    for (const auto &[name, bytes] : old) {
         spit(work / name, bytes);
+        ASSERT_EQ(chown((work / name).c_str(), geteuid() == 0 ? 65534 : geteuid(), geteuid() == 0 ? 65534 : getegid()),
+                  0);
+    }
+    fs::permissions(work / ".10.in", fs::perms::owner_read | fs::perms::owner_write);
     read_only();
     expect_failure(run("1 5"), "paritygen: cannot remove .10.out: Permission denied\n");
+    EXPECT_EQ(files(), old);
+
+    fs::permissions(work, fs::perms::owner_all);
+    fs::permissions(work / ".10.in", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    expect_failure(run("1 5"), "paritygen: cannot create .10.in: Permission denied\n");
     EXPECT_EQ(files(), old);
 }
 

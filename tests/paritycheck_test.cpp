@@ -300,6 +300,114 @@ TEST_F(Check, WriteWaitsForNoOne)
     EXPECT_TRUE(fs::exists(work / "sub" / ".10.out"));
 }
 
+#ifndef _WIN32
+// Whatever stands at the temporary name --write picked before (".N.out.PID.tmp",
+// the PID foretold by a shell that plants it and then becomes paritycheck)
+// is never opened, written or followed: a link's target and a hard link's
+// other name keep their bytes, a FIFO makes no one wait, and the answer is
+// written all the same.
+struct planted {
+    const char *what;
+    const char *plant; // a shell command, NAME the temporary name
+    const char *left;  // what stands at the name after
+};
+
+// paritycheck as the shell starts it.
+std::string checker()
+{
+    return command_of(program_words(beside() / PARITYCHECK_NAME));
+}
+
+class Planted : public Check, public testing::WithParamInterface<planted> {};
+
+TEST_P(Planted, NeverWrittenThrough)
+{
+    const planted &p = GetParam();
+    generate("1 5");
+    spit(at(10, ".out"), "7");
+    spit(top / "victim", "victim's bytes");
+    std::string plant = p.plant;
+    plant.replace(plant.find("NAME"), 4, ".10.out.$$.tmp");
+    // A hang is a failure after 20 s, not a test that never ends.
+    const result r = run_with("timeout 20 sh -c '" + plant + "; exec " + checker() + " --write'", "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind(".10.in: answer written, -1 (was 7)\n", 0), 0u) << r.out;
+    EXPECT_EQ(slurp(top / "victim"), "victim's bytes");
+    EXPECT_FALSE(fs::is_symlink(at(10, ".out")));
+    EXPECT_EQ(slurp(at(10, ".out")), "-1");
+    std::string kinds;
+    for (const auto &e : fs::directory_iterator(work)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+            kinds += e.is_symlink() ? "link" : e.is_fifo() ? "fifo" : e.is_directory() ? "dir" : "file";
+    }
+    EXPECT_EQ(kinds, p.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Planted,
+                         testing::Values(planted{"LinkOut", "ln -s ../victim NAME", "link"},
+                                         planted{"HardLink", "ln ../victim NAME", "file"},
+                                         planted{"Fifo", "mkfifo NAME", "fifo"},
+                                         planted{"Folder", "mkdir NAME", "dir"}),
+                         [](const auto &row) { return std::string(row.param.what); });
+
+// Runs a command as a user whom permissions stop: the tests' own, or, as
+// root, nobody, who owns the folder.
+std::string unprivileged(const fs::path &folder)
+{
+    if (geteuid() != 0)
+        return "";
+    EXPECT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    return "setpriv --reuid=65534 --regid=65534 --clear-groups -- ";
+}
+
+// A folder that cannot be locked (one that may be written but not read) is
+// written in all the same, and said once.
+TEST_F(Check, WriteThatCannotLockSaysSo)
+{
+    generate("2 5 1");
+    spit(at(10, ".out"), "7");
+    spit(at(11, ".out"), "7");
+    const std::string as = unprivileged(work);
+    fs::permissions(work, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                              fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec);
+    const result r = run_with(as + checker() + " --write .10.in .11.in", "");
+    fs::permissions(work, fs::perms::owner_all);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "paritycheck: cannot lock this folder (Permission denied); a run writing in it at the same "
+                     "time could leave a wrong pair\n");
+    EXPECT_EQ(slurp(at(10, ".out")), "-1");
+    EXPECT_EQ(slurp(at(11, ".out")), "-1");
+}
+
+// One folder named two ways is one folder to --write, which locks it once;
+// a bind mount's second name too, where the test may make one.
+TEST_F(Check, FolderNamedTwiceIsLockedOnce)
+{
+    fs::create_directories(work / "a");
+    fs::current_path(work / "a");
+    generate("1 5");
+    spit(work / "a" / ".10.out", "7");
+    fs::current_path(work);
+    fs::create_directory_symlink("a", work / "l");
+    const result r = check("--write a/.10.in l/.10.in");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(slurp(work / "a" / ".10.out"), "-1");
+
+    fs::create_directories(work / "b");
+    if (std::system("mount --bind a b 2>/dev/null") != 0)
+        GTEST_SKIP() << "no bind mount can be made here (root may make one)";
+    spit(work / "a" / ".10.out", "7");
+    const result bound = check("--write a/.10.in b/.10.in");
+    EXPECT_EQ(std::system("umount b"), 0);
+    EXPECT_EQ(bound.err, "");
+    EXPECT_EQ(bound.status, 0);
+    EXPECT_EQ(slurp(work / "a" / ".10.out"), "-1");
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)

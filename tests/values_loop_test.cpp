@@ -87,7 +87,7 @@ TEST(Lanes, WriteValuesFillsBufferAfterBuffer)
     const std::string name = testing::TempDir() + "values_loop_test_values";
     rng r;
     tally t = carried;
-    ASSERT_TRUE(open_out(*o, name.c_str(), case_step::none));
+    ASSERT_TRUE(open_out(*o, name.c_str()));
     ASSERT_TRUE(write_values(*o, m, r, t));
     ASSERT_TRUE(close_out(*o, case_step::none));
     std::ifstream f(name, std::ios::binary);

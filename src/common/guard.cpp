@@ -31,17 +31,25 @@ left_over remove_case()
 
 void guard_case(const char *in, const char *out)
 {
-    in_name = in;
-    out_name = out;
+    name_case(in, out);
     install_handlers();
 }
 
-void guard_file(const char *name)
+void guard_files()
 {
     static bool installed = false;
-    in_name = name;
-    out_name = name;
     if (!installed)
         install_handlers();
     installed = true;
+}
+
+void name_case(const char *in, const char *out)
+{
+    in_name = in;
+    out_name = out;
+}
+
+const char *case_name(bool answer)
+{
+    return answer ? out_name : in_name;
 }

@@ -1,17 +1,26 @@
 // The unfinished case, and what becomes of it when the run is cut short.
 //
-// A case is unfinished from the moment its input file is about to be created
-// or emptied until every byte of its answer file is written.  If the run
-// fails or is interrupted meanwhile (by a signal that ends a program, listed
-// in guard_posix.cpp; the console's Ctrl+C, Ctrl+Break and close), the plain
-// files under the case's two names go, an answer file left by an earlier run
-// included, so neither name holds half a case; a directory, link or device
-// under a name stays.  An
-// interruption at any moment removes a case that is not whole and never one
-// that is: on POSIX the handler runs between two steps of the program, which
-// are ordered for that (guard_posix.cpp); on Windows it runs on a thread of
-// its own, and a lock makes each step that begins or finishes a case one with
-// its file operation (guard_win32.cpp).
+// A case is unfinished from the moment it is the run's own until every byte
+// of its answer file is written.  If the run fails or is interrupted
+// meanwhile (by a signal that ends a program, listed in guard_posix.cpp; the
+// console's Ctrl+C, Ctrl+Break and close), the plain files under the case's
+// two names go, so neither name holds half a case; a directory, link or
+// device under a name stays.
+//
+// A case whose names hold an earlier run's pair becomes the run's own only
+// once its input file is open for writing, and then from the moment before
+// the earlier answer file is removed: a case refused its input file, or
+// interrupted before that, leaves the earlier pair exactly as it was, and one
+// interrupted after it leaves neither file of the pair.  Only a SIGKILL
+// between the removal and the end of the case can leave the earlier input
+// without its answer (unfinished, to a checker), never beside an answer it
+// was not written with.
+//
+// An interruption at any moment removes a case that is not whole and never
+// one that is: on POSIX the handler runs between two steps of the program,
+// which are ordered for that (guard_posix.cpp); on Windows it runs on a
+// thread of its own, and a lock makes each step that begins or finishes a
+// case one with its file operation (guard_win32.cpp).
 #pragma once
 
 #include <cstdio>
@@ -24,24 +33,46 @@
 // the write fails, and the failure is reported like a full disk.
 void guard_case(const char *in, const char *out);
 
-// For a program whose unfinished work is one file, a temporary one to be
-// renamed into place: names it as guard_case names a case's two, and
-// installs the handlers the first time.  Between cases only.
-void guard_file(const char *name);
+// Installs the handlers, for a program whose unfinished work is one file at
+// a time, a temporary one to be renamed into place (create_new).
+void guard_files();
 
 // Removes name if it is a plain file, never a directory, link, FIFO or
 // device, whose removal could reach past the name.  Returns 0, or the
 // system's reason why a plain file under the name could not be removed.
 int remove_plain(const char *name);
 
-// What opening or closing a file does to the case: the opening of its input
-// file begins it, the closing of its answer file finishes it.
-enum class case_step { none, begins_case, finishes_case };
+// What closing a file does to the case: the closing of its answer file
+// finishes it.
+enum class case_step { none, finishes_case };
+
+// What begin_case did: the input file, open, or the step that failed
+// ("create", "remove" or "empty"), on which name, and the system's reason.
+struct begun {
+    std::FILE *f = nullptr;
+    const char *failed_to = nullptr;
+    const char *name = nullptr;
+    int err = 0;
+};
+
+// Begins the case whose names guard_case holds, in binary mode: opens its
+// input file for writing without emptying it (or creates it), then, where
+// stale says an earlier run's answer file may stand under the answer's name,
+// removes that, then empties the input file.  A refused opening or removal
+// leaves the case never begun and the earlier pair as it was; a failure to
+// empty leaves it begun, for drop_case.
+begun begin_case(bool stale);
 
 // Creates or empties name for writing in binary mode, as fopen(name, "wb")
-// does, and takes the step with it.  On failure, errno holds the reason and
-// the case stays as it was.
-std::FILE *create(const char *name, case_step s);
+// does; no step of the case.  On failure, errno holds the reason.
+std::FILE *create(const char *name);
+
+// Creates name for writing in binary mode, where nothing at all stands
+// under it (a link is never followed), with the mode the umask leaves of
+// 0666, and makes it the unfinished file: it is the guard's to remove only
+// once it is ours, so a name refused is never removed.  On failure, errno
+// holds the reason, EEXIST where something stands there.
+std::FILE *create_new(const char *name);
 
 // Closes f, as fclose does, and takes the step with it.  A failed close
 // finishes nothing: the case is left for drop_case.

@@ -14,5 +14,11 @@ extern volatile std::sig_atomic_t unfinished;
 // Safe in a signal handler.
 left_over remove_case();
 
+// The names remove_case removes; set where no handler can run meanwhile.
+void name_case(const char *in, const char *out);
+
+// The case's input file's name, or its answer file's.
+const char *case_name(bool answer);
+
 // Each platform's: makes the handlers that call remove_case.
 void install_handlers();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -44,6 +45,18 @@ extern "C" void on_signal(int sig)
     errno = saved;
 }
 
+// Opens a descriptor as a binary stream, or closes it and keeps the reason.
+std::FILE *stream_of(int fd)
+{
+    std::FILE *f = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (!f && fd >= 0) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
 } // namespace
 
 // lstat and unlink are safe in a signal handler.  A name lstat cannot reach
@@ -75,24 +88,74 @@ void install_handlers()
     }
 }
 
-// The case begins before its input file is opened, so that a signal at any
-// moment of the opening finds the file and removes it; one that comes before
-// the file is emptied removes an earlier run's files of the case, which the
-// run was about to replace.  Nothing is blocked: steps cost no system calls
-// beyond the file's own, and a wait in the opening (a FIFO under the name)
-// can still be interrupted.
-std::FILE *create(const char *name, case_step s)
+// Nothing is blocked here: the steps cost no system calls beyond the files'
+// own, and a wait in an opening (a FIFO under the input's name) can still be
+// interrupted.  The case is the run's own from just before the earlier
+// answer goes, so that a signal during the removal removes the whole pair,
+// and from just before an input file of its own is created.
+begun begin_case(bool stale)
 {
-    const bool first = s == case_step::begins_case;
-    if (first)
-        unfinished = 1;
-    std::FILE *f = std::fopen(name, "wb");
-    if (!f && first) {
-        int err = errno;
-        unfinished = 0; // never begun: an earlier run's files stay as they were
-        errno = err;
+    begun b;
+    const char *in = case_name(false);
+    const char *out = case_name(true);
+    // Opening it for writing asks whether the user may write it, before
+    // anything of the earlier pair is touched.
+    int fd = open(in, O_WRONLY | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT) {
+        b = {nullptr, "create", in, errno};
+        return b;
     }
-    return f;
+    unfinished = 1;
+    if (const int err = stale ? remove_plain(out) : 0) {
+        unfinished = 0; // never begun: the earlier pair stays as it was
+        if (fd >= 0)
+            close(fd);
+        b = {nullptr, "remove", out, err};
+        return b;
+    }
+    if (fd < 0 && (fd = open(in, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) < 0) {
+        b = {nullptr, "create", in, errno};
+        unfinished = 0; // no file of ours under the name
+        return b;
+    }
+    // What is no plain file (a FIFO, a terminal) has nothing to empty, as
+    // O_TRUNC leaves it.
+    struct stat st {};
+    if (ftruncate(fd, 0) != 0 && (b.err = errno, fstat(fd, &st) != 0 || S_ISREG(st.st_mode))) {
+        b = {nullptr, "empty", in, b.err};
+        close(fd);
+        return b;
+    }
+    b.f = stream_of(fd);
+    b = b.f ? begun{b.f, nullptr, in, 0} : begun{nullptr, "create", in, errno};
+    return b;
+}
+
+std::FILE *create(const char *name)
+{
+    return std::fopen(name, "wb");
+}
+
+// The stop signals are held back from just before the file is created until
+// it is named the unfinished one: a signal meanwhile then finds the file the
+// guard's, and a name refused is never the guard's.  No wait is possible in
+// between: an exclusive create opens no FIFO.
+std::FILE *create_new(const char *name)
+{
+    sigset_t stop, was;
+    sigemptyset(&stop);
+    for (int sig : stop_signals)
+        sigaddset(&stop, sig);
+    sigprocmask(SIG_BLOCK, &stop, &was);
+    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int err = errno;
+    if (fd >= 0) {
+        name_case(name, name);
+        unfinished = 1;
+    }
+    sigprocmask(SIG_SETMASK, &was, nullptr);
+    errno = err;
+    return stream_of(fd);
 }
 
 // The case ends before its answer file is closed: every byte has been

@@ -60,28 +60,97 @@ void install_handlers()
     SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
-// The case begins once its input file is open, in one piece with the
-// opening: the handler sees either no file and no case, or both.
-std::FILE *create(const char *name, case_step s)
+namespace {
+
+// A handle as a binary stream, or closed, with the reason kept.
+std::FILE *stream_of(HANDLE h, int &err)
+{
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd == -1) {
+        err = errno;
+        CloseHandle(h);
+        return nullptr;
+    }
+    std::FILE *f = _fdopen(fd, "wb");
+    if (!f) {
+        err = errno;
+        _close(fd);
+    }
+    return f;
+}
+
+HANDLE open_for_writing(const char *name, DWORD how)
+{
+    return CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, how,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Each step in one piece with its file operation, as guard.h orders them.
+begun begin_case_locked(bool stale)
+{
+    const char *in = case_name(false);
+    const char *out = case_name(true);
+    HANDLE h = open_for_writing(in, OPEN_EXISTING);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND)
+        return {nullptr, "create", in, errno_of(GetLastError())};
+    unfinished = 1;
+    if (const int err = stale ? remove_plain(out) : 0) {
+        unfinished = 0; // never begun: the earlier pair stays as it was
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+        return {nullptr, "remove", out, err};
+    }
+    if (h == INVALID_HANDLE_VALUE) {
+        h = open_for_writing(in, CREATE_ALWAYS);
+        if (h == INVALID_HANDLE_VALUE) {
+            unfinished = 0; // no file of ours under the name
+            return {nullptr, "create", in, errno_of(GetLastError())};
+        }
+    } else if (!SetEndOfFile(h)) { // at its start, just opened
+        const int err = errno_of(GetLastError());
+        CloseHandle(h);
+        return {nullptr, "empty", in, err};
+    }
+    int err = 0;
+    std::FILE *f = stream_of(h, err);
+    if (!f)
+        return {nullptr, "create", in, err};
+    return {f, nullptr, in, 0};
+}
+
+} // namespace
+
+begun begin_case(bool stale)
 {
     AcquireSRWLockExclusive(&step_lock);
-    HANDLE h = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const begun b = begin_case_locked(stale);
+    ReleaseSRWLockExclusive(&step_lock);
+    return b;
+}
+
+std::FILE *create(const char *name)
+{
+    HANDLE h = open_for_writing(name, CREATE_ALWAYS);
+    int err = 0;
+    std::FILE *f = h == INVALID_HANDLE_VALUE ? nullptr : stream_of(h, err);
+    errno = h == INVALID_HANDLE_VALUE ? errno_of(GetLastError()) : err;
+    return f;
+}
+
+// CREATE_NEW fails where anything stands under the name, a link or a
+// junction included, and never follows one.
+std::FILE *create_new(const char *name)
+{
+    AcquireSRWLockExclusive(&step_lock);
+    HANDLE h = open_for_writing(name, CREATE_NEW);
     std::FILE *f = nullptr;
     int err = 0;
     if (h == INVALID_HANDLE_VALUE) {
         err = errno_of(GetLastError());
     } else {
-        if (s == case_step::begins_case)
-            unfinished = 1;
-        int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
-        if (fd == -1) {
-            err = errno;
-            CloseHandle(h);
-        } else if (!(f = _fdopen(fd, "wb"))) {
-            err = errno;
-            _close(fd);
-        }
+        name_case(name, name);
+        unfinished = 1;
+        f = stream_of(h, err);
     }
     ReleaseSRWLockExclusive(&step_lock);
     errno = err;

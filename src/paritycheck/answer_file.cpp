@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <random>
 
 namespace {
 
@@ -59,17 +60,41 @@ bool read_answer(const std::string &name, answer_text &a, std::string &shown)
     return got == 0;
 }
 
-std::string put_answer(const std::string &out, std::int64_t v)
+std::string unforeseen_part()
 {
-    const std::string temp = out + "." + std::to_string(process_id()) + ".tmp";
-    guard_file(temp.c_str());
-    const std::string text = std::to_string(v);
-    errno = 0;
-    std::FILE *f = create(temp.c_str(), case_step::begins_case);
-    if (!f)
-        return cannot("create", temp, errno);
+    static std::random_device source;
+    const std::uint64_t r = (static_cast<std::uint64_t>(source()) << 32) ^ source();
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(r));
+    return hex;
+}
+
+std::string put_answer(const std::string &out, std::int64_t v, std::string (*pick)())
+{
+    guard_files();
+    // A name is tried only where nothing stands: whatever another user put
+    // in the folder is never opened, written or followed.  A name taken is
+    // someone's, so another is tried; more than a few taken in a row means
+    // something else is wrong, and the last refusal is the reason.
+    std::string temp;
+    std::FILE *f = nullptr;
+    for (int tries = 0; tries < 100 && !f; ++tries) {
+        temp = out + "." + pick() + ".tmp";
+        errno = 0;
+        f = create_new(temp.c_str());
+        if (!f && errno != EEXIST)
+            break;
+    }
+    if (!f) {
+        const int err = errno;
+        drop_case(); // a stream that could not be made leaves its file
+        return cannot("create", temp, err);
+    }
+    // Unbuffered, so that a failed write is named as one, not at the close.
     // The first step that fails is the one named; a failure to close is a
     // failure to write, and nothing is renamed after either.
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    const std::string text = std::to_string(v);
     const char *failed = nullptr;
     int err = 0;
     errno = 0;
@@ -84,4 +109,9 @@ std::string put_answer(const std::string &out, std::int64_t v)
     if (!failed)
         return {};
     return cannot(failed, std::string(failed) == "replace" ? out : temp, err);
+}
+
+std::string put_answer(const std::string &out, std::int64_t v)
+{
+    return put_answer(out, v, unforeseen_part);
 }

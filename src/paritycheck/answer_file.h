@@ -12,8 +12,17 @@
 // standard error, when it cannot be read.  A missing file is kind none.
 bool read_answer(const std::string &name, answer_text &a, std::string &shown);
 
-// Puts answer v in the place of the answer file out: written whole under a
-// name of its own in the same folder, then renamed over it, so that the
-// answer file is always whole; an interruption removes the temporary file.
-// Returns why it could not be put there ("cannot ..."), or nothing.
+// Puts answer v in the place of the answer file out: written whole to a
+// new file of its own in the same folder, out.RANDOM.tmp, then renamed over
+// it, so that the answer file is always whole; an interruption removes the
+// temporary file.  Returns why it could not be put there ("cannot ..."), or
+// nothing.
 std::string put_answer(const std::string &out, std::int64_t v);
+
+// The same with the part of the temporary name between out and ".tmp" from
+// pick, another each call; the tests foretell it through this.
+std::string put_answer(const std::string &out, std::int64_t v, std::string (*pick)());
+
+// 16 hex digits from the system's random source: nobody can foretell them,
+// so nobody can have put anything under the name beforehand.
+std::string unforeseen_part();

@@ -15,19 +15,42 @@ bool note_failure(out &o, const char *what)
 
 } // namespace
 
-bool open_out(out &o, const char *name, case_step s)
+namespace {
+
+// Our buffer is the only one; the stream's own would copy every byte twice.
+bool opened(out &o, const char *failed_to)
+{
+    if (!o.f)
+        return note_failure(o, failed_to);
+    std::setvbuf(o.f, nullptr, _IONBF, 0);
+    return true;
+}
+
+void start(out &o, const char *name)
 {
     o.name = name;
     o.n = 0;
     o.failed_to = nullptr;
     o.err = 0;
     errno = 0;
-    o.f = create(name, s);
-    if (!o.f)
-        return note_failure(o, "create");
-    // Our buffer is the only one; the stream's own would copy every byte twice.
-    std::setvbuf(o.f, nullptr, _IONBF, 0);
-    return true;
+}
+
+} // namespace
+
+bool open_out(out &o, const char *name)
+{
+    start(o, name);
+    o.f = create(name);
+    return opened(o, "create");
+}
+
+bool begin_out(out &o, bool stale)
+{
+    const begun b = begin_case(stale);
+    start(o, b.name);
+    o.f = b.f;
+    errno = b.err;
+    return opened(o, b.failed_to);
 }
 
 bool flush_out(out &o)

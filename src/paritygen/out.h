@@ -14,7 +14,7 @@
 struct out {
     std::FILE *f = nullptr;
     const char *name = nullptr;
-    const char *failed_to = nullptr; // what failed first: "create", "write" or "close"
+    const char *failed_to = nullptr; // what failed first: "create", "write", "close"...
     int err = 0;                     // and the system's reason, 0 if it gave none
     std::size_t n = 0;               // bytes waiting in buf
     // 64 KiB: smaller writes cost time, larger ones only memory (measured
@@ -23,9 +23,14 @@ struct out {
 };
 
 // Creates or empties the file, in binary mode: every platform writes the
-// same bytes, CR LF line ends included.  s is what the opening does to the
-// case (guard.h).
-bool open_out(out &o, const char *name, case_step s);
+// same bytes, CR LF line ends included.
+bool open_out(out &o, const char *name);
+
+// Opens the case's input file the same way, and begins the case with it,
+// removing an earlier run's answer file where stale says one may stand
+// (begin_case, guard.h).  failed_to may then be "remove", on the answer
+// file, or "empty".
+bool begin_out(out &o, bool stale);
 
 // Hands the buffer to the system.
 bool flush_out(out &o);

@@ -132,14 +132,10 @@ int main()
         std::snprintf(infile, sizeof infile, ".%" PRId64 ".in", i);
         std::snprintf(outfile, sizeof outfile, ".%" PRId64 ".out", i);
 
-        // An earlier run's answer goes before the input file is touched, so
-        // that however the run ends, no answer stands beside an input file
-        // it was not written with.
-        if (int err = has_stale(earlier, i) ? remove_plain(outfile) : 0)
-            return fail(cannot("remove", outfile, err));
         // The case begins as its input file is opened, which is before its
-        // length is asked for.
-        if (!open_out(o, infile, case_step::begins_case))
+        // length is asked for; an earlier run's answer goes only once the
+        // input file is known to be writable (guard.h).
+        if (!begin_out(o, has_stale(earlier, i)))
             return abandon(o, io_error(o));
         token len = next_num(in);
         if (len.kind == got::error)
@@ -156,8 +152,7 @@ int main()
         // The case is finished as its answer file is closed, before the next
         // length is read, so an operator typing the lengths one at a time
         // finds every finished case whole on disk.
-        if (!open_out(o, outfile, case_step::none) || !write_num(o, answer(tallies)) ||
-            !close_out(o, case_step::finishes_case))
+        if (!open_out(o, outfile) || !write_num(o, answer(tallies)) || !close_out(o, case_step::finishes_case))
             return abandon(o, io_error(o));
     }
     return 0;
