@@ -338,6 +338,42 @@ TEST_F(Run, ReaderOfAFifoLeaves)
     EXPECT_EQ(files(), want);
 }
 
+#ifndef _WIN32
+// A standard descriptor the caller closed is never taken by a file of ours:
+// a closed standard input is named as what it is, and a run with its
+// standard output and error closed writes what it writes with them open.
+TEST_F(Run, ClosedStandardDescriptors)
+{
+    int rc = std::system((command() + " <&- 2> " + quote(io / "stderr")).c_str());
+    EXPECT_EQ(WEXITSTATUS(rc), 1);
+    EXPECT_EQ(slurp(io / "stderr"), "paritygen: cannot read standard input: Bad file descriptor\n");
+    EXPECT_EQ(files(), tree{});
+    spit(io / "stdin", "2 5 1");
+    rc = std::system((command() + " < " + quote(io / "stdin") + " >&- 2>&-").c_str());
+    EXPECT_EQ(WEXITSTATUS(rc), 0);
+    EXPECT_EQ(files(), typical);
+}
+
+// A length the disk cannot hold fails at once, with the bound, and takes
+// its case along; the cases before it stay.  In a 16 MiB tmpfs, where the
+// test may mount one.
+TEST_F(Run, LengthTheDiskCannotHold)
+{
+    if (std::system(("mount -t tmpfs -o size=16m tmpfs " + quote(work) + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no 16 MiB tmpfs can be mounted here (root may mount one)";
+    fs::current_path(work); // into the mount
+    const result r = run("2 5 9223372036854775807");
+    const tree left = files();
+    const auto free = fs::space(work).available;
+    fs::current_path(top);
+    EXPECT_EQ(std::system(("umount " + quote(work)).c_str()), 0);
+    expect_failure(r, "paritygen: case 11: the length 9223372036854775807 cannot fit: its values alone need at least "
+                      "18446744073709551614 bytes and the disk has " +
+                          std::to_string(free) + " free\n");
+    EXPECT_EQ(left, (tree{{".10.in", typical.at(".10.in")}, {".10.out", typical.at(".10.out")}}));
+}
+#endif
+
 TEST_F(Run, UnreadableStandardInput)
 {
     expect_failure(run("", "", io), "paritygen: cannot read standard input: Is a directory\n");

@@ -14,6 +14,7 @@
 #include "out.h"
 #include "report.h"
 #include "rng.h"
+#include "space.h"
 #include "stale.h"
 #include "std_files.h"
 #include "values.h"
@@ -143,6 +144,9 @@ int main()
         if (len.kind != got::num)
             return abandon(o, "case " + std::to_string(i) + ": expected an array length, found " + found(len));
         std::int64_t m = len.v;
+        const auto line = static_cast<std::int64_t>(std::to_string(m).size()) + 2;
+        if (const std::string too_long = cannot_fit(m, line); !too_long.empty())
+            return abandon(o, "case " + std::to_string(i) + ": " + too_long);
         if (!write_num(o, m) || !write_str(o, "\r\n", 2))
             return abandon(o, io_error(o));
         tally tallies;
