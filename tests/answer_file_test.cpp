@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -86,6 +87,20 @@ TEST_F(PutAnswer, EveryNameTaken)
     EXPECT_EQ(put_answer(".10.out", -1, always_a), "cannot create .10.out.a.tmp: File exists");
     EXPECT_EQ(slurp(work / ".10.out"), "7");
     EXPECT_EQ(others(), ".10.out.a.tmp someone's;");
+}
+
+// Names planted by planted.sh before the test began, in the current folder:
+// a link to a file outside it at the first name, a FIFO at the second.  The
+// answer goes under the third, on every platform.
+TEST(PutAnswerPlanted, ByTheShell)
+{
+    if (std::getenv("PARITYGEN_PLANTED") == nullptr)
+        GTEST_SKIP() << "planted.sh runs this";
+    picked = 0;
+    EXPECT_EQ(put_answer(".10.out", -1, in_turn), "");
+    EXPECT_EQ(picked, 3);
+    EXPECT_EQ(slurp(".10.out"), "-1");
+    EXPECT_EQ(slurp("../victim"), "victim's bytes");
 }
 
 // The names are not foretold: two in a row differ.
