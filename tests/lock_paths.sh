@@ -23,20 +23,11 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir "$top/run" "$top/run/sub"
-cd "$top/run" || exit 1
-mkfifo "$top/fifo"
-$gen <"$top/fifo" >"$top/first.err" 2>&1 &
-pid=$!
-exec 3>"$top/fifo"
-printf '2 5 ' >&3
-k=0
-until [ -f .11.in ]; do
-    k=$((k + 1))
-    [ $k -gt 3000 ] && { echo "the first run never reached case 11"; kill -9 $pid; exit 1; }
-    sleep 0.01
-done
 cd "$top" || exit 1
-
+# The other names, made before the first run starts: Wine takes a folder's
+# volume serial number from the deepest drive over it, so a drive letter
+# made while the run holds the folder would give the folder another
+# identity from then on (the Windows guide says so).
 if [ -n "$bind" ]; then
     mkdir bind
     mount --bind run bind 2>/dev/null && bound=yes
@@ -52,12 +43,26 @@ else
     paths="link\\.10.in run\\sub\\..\\.10.in $drive\\run\\.10.in"
 fi
 
+cd "$top/run" || exit 1
+mkfifo "$top/fifo"
+$gen <"$top/fifo" >"$top/first.err" 2>&1 &
+pid=$!
+exec 3>"$top/fifo"
+printf '2 5 ' >&3
+k=0
+until [ -f .11.in ]; do
+    k=$((k + 1))
+    [ $k -gt 3000 ] && { echo "the first run never reached case 11"; kill -9 $pid; exit 1; }
+    sleep 0.01
+done
+cd "$top" || exit 1
+
 fails=0
 for path in $paths; do
     $check --write "$path" >/dev/null 2>"$top/second.err"
     rc=$?
     if [ $rc -ne 2 ] || ! grep -q 'another run is writing in' "$top/second.err"; then
-        echo "--write $path: status $rc, said: $(tr -d '\r' <"$top/second.err")"
+        printf '%s\n' "--write $path: status $rc, said: $(tr -d '\r' <"$top/second.err")"
         fails=1
     fi
 done
@@ -72,4 +77,4 @@ if [ -n "$bind" ] && [ -z "$bound" ]; then
     echo "skipped: no bind mount can be made here (root may make one)"
     exit 77
 fi
-echo "a folder named another way is the same folder to the lock: $paths"
+printf '%s\n' "a folder named another way is the same folder to the lock: $paths"
