@@ -57,6 +57,11 @@ std::FILE *stream_of(int fd)
     return f;
 }
 
+begun refused(const char *step, const char *name, int err)
+{
+    return {nullptr, step, name, err};
+}
+
 } // namespace
 
 // lstat and unlink are safe in a signal handler.  A name lstat cannot reach
@@ -95,40 +100,37 @@ void install_handlers()
 // and from just before an input file of its own is created.
 begun begin_case(bool stale)
 {
-    begun b;
     const char *in = case_name(false);
     const char *out = case_name(true);
     // Opening it for writing asks whether the user may write it, before
     // anything of the earlier pair is touched.
     int fd = open(in, O_WRONLY | O_CLOEXEC);
-    if (fd < 0 && errno != ENOENT) {
-        b = {nullptr, "create", in, errno};
-        return b;
-    }
+    if (fd < 0 && errno != ENOENT)
+        return refused("create", in, errno);
     unfinished = 1;
     if (const int err = stale ? remove_plain(out) : 0) {
         unfinished = 0; // never begun: the earlier pair stays as it was
         if (fd >= 0)
             close(fd);
-        b = {nullptr, "remove", out, err};
-        return b;
+        return refused("remove", out, err);
     }
     if (fd < 0 && (fd = open(in, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) < 0) {
-        b = {nullptr, "create", in, errno};
+        const int err = errno;
         unfinished = 0; // no file of ours under the name
-        return b;
+        return refused("create", in, err);
     }
-    // What is no plain file (a FIFO, a terminal) has nothing to empty, as
-    // O_TRUNC leaves it.
-    struct stat st {};
-    if (ftruncate(fd, 0) != 0 && (b.err = errno, fstat(fd, &st) != 0 || S_ISREG(st.st_mode))) {
-        b = {nullptr, "empty", in, b.err};
-        close(fd);
-        return b;
+    if (ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        // What is no plain file (a FIFO, a terminal) has nothing to empty,
+        // as O_TRUNC leaves it.
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) {
+            close(fd);
+            return refused("empty", in, err);
+        }
     }
-    b.f = stream_of(fd);
-    b = b.f ? begun{b.f, nullptr, in, 0} : begun{nullptr, "create", in, errno};
-    return b;
+    std::FILE *f = stream_of(fd);
+    return f ? begun{f, nullptr, in, 0} : refused("create", in, errno);
 }
 
 std::FILE *create(const char *name)
