@@ -144,7 +144,8 @@ std::FILE *create(const char *name)
 // between: an exclusive create opens no FIFO.
 std::FILE *create_new(const char *name)
 {
-    sigset_t stop, was;
+    sigset_t stop;
+    sigset_t was;
     sigemptyset(&stop);
     for (int sig : stop_signals)
         sigaddset(&stop, sig);
