@@ -56,28 +56,29 @@ protected:
     }
 };
 
-// A plain file, a link to a file outside the folder, a directory: each
-// stays as it was under its name, and the answer goes under the next.
+// A plain file and a directory: each stays as it was under its name, and
+// the answer goes under the next.
 TEST_F(PutAnswer, TakenNameIsLeftAndAnotherTried)
 {
     spit(work / ".10.out.a.tmp", "someone's");
+    fs::create_directory(work / ".10.out.b.tmp");
     EXPECT_EQ(put_answer(".10.out", -1, in_turn), "");
     EXPECT_EQ(slurp(work / ".10.out"), "-1");
-    EXPECT_EQ(others(), ".10.out.a.tmp someone's;");
-    EXPECT_EQ(picked, 2);
+    EXPECT_EQ(others(), ".10.out.a.tmp someone's;.10.out.b.tmp dir;");
+    EXPECT_EQ(picked, 3);
+}
 
-    picked = 0;
+// A link to a file outside the folder is neither followed nor removed.
+TEST_F(PutAnswer, LinkIsNeitherFollowedNorRemoved)
+{
     std::error_code ec;
-    fs::create_symlink(top / "victim", work / ".10.out.a.tmp.link", ec);
-    fs::remove(work / ".10.out.a.tmp");
+    fs::create_symlink(top / "victim", work / ".10.out.a.tmp", ec);
     if (ec)
         GTEST_SKIP() << "no symbolic link can be made here: " << ec.message();
-    fs::rename(work / ".10.out.a.tmp.link", work / ".10.out.a.tmp");
-    fs::create_directory(work / ".10.out.b.tmp");
     EXPECT_EQ(put_answer(".10.out", 3, in_turn), "");
     EXPECT_EQ(slurp(work / ".10.out"), "3");
     EXPECT_EQ(slurp(top / "victim"), "victim's bytes");
-    EXPECT_EQ(others(), ".10.out.a.tmp link;.10.out.b.tmp dir;");
+    EXPECT_EQ(others(), ".10.out.a.tmp link;");
 }
 
 // Every name taken: the last refusal is the reason, and nothing changes.
