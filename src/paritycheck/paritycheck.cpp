@@ -116,6 +116,10 @@ bool lock_all(const std::vector<std::string> &targets)
             report(busy_folder(dir));
             return false;
         case lock_state::unlocked:
+            // A folder that is not there is nothing to write in: reading
+            // the case there will say so.
+            if (err == ENOENT || err == ENOTDIR)
+                break;
             report(cannot("lock", dir == "." ? "this folder" : dir, 0) + " (" + std::strerror(err) +
                    "); a run writing in it at the same time could leave a wrong pair");
             break;
