@@ -74,7 +74,7 @@ std::string put_answer(const std::string &out, std::int64_t v, std::string (*pic
     guard_files();
     // A name is tried only where nothing stands: whatever another user put
     // in the folder is never opened, written or followed.  A name taken is
-    // someone's, so another is tried; more than a few taken in a row means
+    // someone's, so another is tried; a hundred taken in a row means
     // something else is wrong, and the last refusal is the reason.
     std::string temp;
     std::FILE *f = nullptr;
