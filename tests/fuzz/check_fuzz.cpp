@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -31,6 +32,18 @@ verdict fast(const std::string &name, scan_fn scan, std::int64_t split)
     close_in(f);
     return v;
 }
+
+// A file of this run's own, for the fast reader, removed at the end: two
+// fuzzers or replays may run at once.
+struct scratch {
+    std::string name =
+        (std::filesystem::temp_directory_path() / ("check_fuzz-" + std::to_string(std::random_device{}()) + ".in"))
+            .string();
+    scratch() = default;
+    scratch(const scratch &) = delete;
+    scratch &operator=(const scratch &) = delete;
+    ~scratch() { std::remove(name.c_str()); }
+};
 
 } // namespace
 
@@ -49,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (finish(r) != want)
         std::abort();
 
-    static const std::string name = (std::filesystem::temp_directory_path() / "check_fuzz.in").string();
+    static const scratch file;
+    const std::string &name = file.name;
     std::ofstream(name, std::ios::binary) << s;
     for (const classifier &c : classifiers())
         for (const std::int64_t split : {std::numeric_limits<std::int64_t>::max(), std::int64_t{0}})
