@@ -35,6 +35,13 @@ verdict bad(const std::string &what, std::int64_t line, std::int64_t byte)
     return {false, 0, 0, what, line, byte};
 }
 
+// Ended where a run writing the file could have stopped: values of length
+// (0: before the length).
+verdict cut(const std::string &what, std::int64_t line, std::int64_t byte, std::int64_t values, std::int64_t length)
+{
+    return {false, values, 0, what, line, byte, true, length};
+}
+
 class Files : public testing::TestWithParam<file> {};
 
 TEST_P(Files, AreJudgedAsTheirReadersWouldInEveryPieceSize)
@@ -56,13 +63,28 @@ INSTANTIATE_TEST_SUITE_P(
         // a number as a reader takes it: sign and leading zeros
         file{"+002\r\n+0001 0002 ", ok(2, 1)}, file{"1 9223372036854775807", ok(1, -1)},
         file{"1 00000000000000000000000000009", ok(1, -1)},
-        // cut, short, long
-        file{"", bad("the file holds no length", 1, 1)}, file{" \r\n ", bad("the file holds no length", 2, 5)},
-        file{"5\r\n1 2 3 ", bad("the first line says 5 values and the file ends after 3", 2, 10)},
-        file{"5\r\n1 2 3\n", bad("the first line says 5 values and the file ends after 3", 3, 10)},
-        file{"2\r\n1 2 3 4 ", bad("4 values where the first line says 2", 2, 8)},
-        file{"0\r\n7", bad("1 value where the first line says 0", 2, 4)},
-        file{"2\r\n1 2 x", bad("3 values where the first line says 2", 2, 8)},
+        // cut where a run stops: before the length, in it, after it, in a
+        // value, after one
+        file{"", cut("the file holds no length", 1, 1, 0, 0)},
+        file{" \r\n ", cut("the file holds no length", 2, 5, 0, 0)},
+        file{"30", cut("the first line says 30 values and the file ends after 0", 1, 3, 0, 30)},
+        file{"30\r", cut("the first line says 30 values and the file ends after 0", 1, 4, 0, 30)},
+        file{"30\r\n", cut("the first line says 30 values and the file ends after 0", 2, 5, 0, 30)},
+        file{"5\r\n1 2 3", cut("the first line says 5 values and the file ends after 3", 2, 9, 3, 5)},
+        file{"5\r\n1 2 3 ", cut("the first line says 5 values and the file ends after 3", 2, 10, 3, 5)},
+        file{"5\r\n1 2 3\n", cut("the first line says 5 values and the file ends after 3", 3, 10, 3, 5)},
+        file{"1\r\n", cut("the first line says 1 value and the file ends after 0", 2, 4, 0, 1)},
+        // too long: judged at the first word past the length
+        file{"2\r\n1 2 3 4 ", bad("more values than the first line's 2", 2, 8)},
+        file{"0\r\n7", bad("more values than the first line's 0", 2, 4)},
+        file{"-3\r\n+7", bad("more values than the first line's -3", 2, 5)},
+        file{"1\r\n3 99999999999999999999", bad("more values than the first line's 1", 2, 6)},
+        file{"1\r\n3 5 x", bad("more values than the first line's 1", 2, 6)},
+        // a word after the last value is judged as any other
+        file{"2\r\n1 2 x", bad("'x' is not part of a number", 2, 8)},
+        file{"2\r\n1 2 \x1a", bad("'\\x1a' is not part of a number", 2, 8)},
+        file{"2\r\n1 2 7x", bad("'x' is not part of a number", 2, 9)},
+        file{"2\r\n1 2 - ", bad("'-' is not a number", 2, 8)}, file{"0 x", bad("'x' is not part of a number", 1, 3)},
         // values that are no positive numbers
         file{"3\r\n1 0 2 ", bad("value 2 is 0, not a positive number", 2, 3 + 3)},
         file{"3\r\n1 -000 2 ", bad("value 2 is 0, not a positive number", 2, 6)},
@@ -77,9 +99,24 @@ INSTANTIATE_TEST_SUITE_P(
         file{"2\r\n1 + ", bad("'+' is not a number", 2, 6)}, file{"2\r\n1 -", bad("'-' is not a number", 2, 6)},
         file{"2\r\n+-1 ", bad("'-' is not part of a number", 2, 5)},
         file{std::string("2\r\n1\0 2", 7), bad("'\\x00' is not part of a number", 2, 5)},
+        // byte-order marks named, and bytes that only begin one not
         file{"\xef\xbb\xbf"
              "1 2",
-             bad("'\\xef' is not part of a number", 1, 1)},
+             bad("the file starts with a UTF-8 byte-order mark, which a solution reading numbers does not expect", 1,
+                 1)},
+        file{"\xff\xfe"
+             "1\0",
+             bad("the file starts with a UTF-16 byte-order mark, which a solution reading numbers does not expect", 1,
+                 1)},
+        file{"\xfe\xff\0"
+             "1",
+             bad("the file starts with a UTF-16 byte-order mark, which a solution reading numbers does not expect", 1,
+                 1)},
+        file{"\xef\xbb", bad("'\\xef' is not part of a number", 1, 1)},
+        file{"\xef\xbb\xbe", bad("'\\xef' is not part of a number", 1, 1)},
+        file{"\xff\n1 2", bad("'\\xff' is not part of a number", 1, 1)},
+        file{"\xfe", bad("'\\xfe' is not part of a number", 1, 1)},
+        file{"1 \xef\xbb\xbf", bad("'\\xef' is not part of a number", 1, 3)},
         file{"99999999999999999999999x", bad("'x' is not part of a number", 1, 24)}));
 
 // Random files near the well-formed ones, judged as the plain reader judges
@@ -107,23 +144,59 @@ struct answer_file {
 
 class Answers : public testing::TestWithParam<answer_file> {};
 
+answer_text answer_by(const std::string &s, std::size_t step)
+{
+    answer_reader r;
+    for (std::size_t i = 0; i < s.size(); i += step)
+        if (!feed_answer(r, s.data() + i, std::min(step, s.size() - i)))
+            break;
+    return finish_answer(r);
+}
+
+void expect_as_plain(const std::string &bytes, std::size_t step)
+{
+    const answer_text a = answer_by(bytes, step);
+    const answer_text want = ref::answer(bytes);
+    const std::string what = bytes.substr(0, 40) + " by " + std::to_string(step);
+    EXPECT_EQ(a.is, want.is) << what;
+    if (a.is == answer_text::kind::number) {
+        EXPECT_EQ(a.v, want.v) << what;
+    }
+    EXPECT_EQ(a.start, want.start) << what;
+    EXPECT_EQ(a.end, want.end) << what;
+    EXPECT_EQ(a.more, want.more) << what;
+}
+
 TEST_P(Answers, HoldOneNumber)
 {
     const answer_file &f = GetParam();
     for (std::size_t step = 1; step <= f.bytes.size() + 1; ++step) {
-        answer_reader r;
-        for (std::size_t i = 0; i < f.bytes.size(); i += step)
-            feed_answer(r, f.bytes.data() + i, std::min(step, f.bytes.size() - i));
-        const answer_text a = finish_answer(r);
-        const answer_text want = ref::answer(f.bytes);
-        EXPECT_EQ(a.is, f.is) << f.bytes;
-        EXPECT_EQ(want.is, f.is) << f.bytes;
-        if (a.is == answer_text::kind::number) {
-            EXPECT_EQ(a.v, f.v) << f.bytes;
+        EXPECT_EQ(answer_by(f.bytes, step).is, f.is) << f.bytes;
+        if (f.is == answer_text::kind::number) {
+            EXPECT_EQ(answer_by(f.bytes, step).v, f.v) << f.bytes;
         }
-        EXPECT_EQ(a.start, want.start) << f.bytes;
-        EXPECT_EQ(a.end, want.end) << f.bytes;
+        expect_as_plain(f.bytes, step);
     }
+}
+
+// Once an answer file is known to hold no one number, it is read no
+// further than a message needs: answer_shown_bytes from its first word, or
+// to the byte that told, if that is further.
+TEST(Answers, ReadNoFurtherThanTheVerdictNeeds)
+{
+    const auto n = static_cast<std::size_t>(answer_shown_bytes);
+    const std::string files[] = {
+        "  3" + std::string(2 * n, '\0'), " 3 " + std::string(2 * n, '4'),
+        " 3 4" + std::string(2 * n, ' '), "3" + std::string(2 * n, '7') + "x" + std::string(n, '7'),
+        std::string(n - 2, '7') + " 4 5",
+    };
+    for (const std::string &s : files)
+        for (const std::size_t step : {std::size_t{1}, std::size_t{4096}, std::size_t{3 * n}})
+            expect_as_plain(s, step);
+    const answer_text a = answer_by(files[0], 4096);
+    EXPECT_TRUE(a.more);
+    EXPECT_EQ(a.end - a.start, answer_shown_bytes);
+    EXPECT_FALSE(answer_by(" 3 4 ", 1).more);
 }
 
 using kind = answer_text::kind;

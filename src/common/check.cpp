@@ -17,6 +17,51 @@ bool fail(exact_reader &r, std::string what, std::int64_t line, std::int64_t byt
     return false;
 }
 
+// The file ends where more was due: the verdict says what it holds.
+void cut(exact_reader &r, std::string what)
+{
+    fail(r, std::move(what), r.line, r.pos + 1);
+    r.v.cut = true;
+    r.v.values = r.k;
+    r.v.length = r.at == exact_reader::stage::values ? r.m : 0;
+}
+
+bool not_part(exact_reader &r, unsigned char c, std::int64_t byte)
+{
+    std::string word;
+    show(word, c);
+    return fail(r, "'" + word + "' is not part of a number", r.line, byte);
+}
+
+// The first bytes when the first is one that may begin a byte-order mark:
+// kept until they are one, or are known to be none, when the first byte is
+// the one that is not part of a number.  Returns false once that is known.
+bool take_mark(exact_reader &r, unsigned char c)
+{
+    r.mark[r.marked++] = c;
+    const unsigned char *m = r.mark;
+    const char *which = nullptr;
+    if (r.marked == 2 && ((m[0] == 0xff && m[1] == 0xfe) || (m[0] == 0xfe && m[1] == 0xff)))
+        which = "UTF-16";
+    else if (r.marked == 3 && m[0] == 0xef && m[1] == 0xbb && m[2] == 0xbf)
+        which = "UTF-8";
+    else if (r.marked < 3 && m[0] == 0xef && (r.marked == 1 || m[1] == 0xbb))
+        return true;
+    else if (r.marked == 1)
+        return true;
+    if (which == nullptr)
+        return not_part(r, m[0], 1);
+    return fail(r,
+                std::string("the file starts with a ") + which +
+                    " byte-order mark, which a solution reading numbers does not expect",
+                1, 1);
+}
+
+bool begins_mark(int c)
+{
+    return c == 0xef || c == 0xfe || c == 0xff;
+}
+
 // A digit more, kept exact up to the most negative value's magnitude.
 void add_digit(bool &big, std::uint64_t &mag, unsigned d)
 {
@@ -32,10 +77,10 @@ bool in_range(bool big, bool neg, std::uint64_t mag)
 bool end_word(exact_reader &r)
 {
     r.in_word = false;
-    if (r.at == exact_reader::stage::after)
-        return true;
     if (!r.digits)
         return fail(r, std::string(r.neg ? "'-'" : "'+'") + " is not a number", r.word_line, r.word_byte);
+    if (r.at == exact_reader::stage::after)
+        return fail(r, "more values than the first line's " + std::to_string(r.m), r.word_line, r.word_byte);
     if (r.at == exact_reader::stage::length) {
         if (!in_range(r.big, r.neg, r.mag))
             return fail(r, "the length is out of the 64-bit range", r.word_line, r.word_byte);
@@ -65,10 +110,6 @@ void begin_word(exact_reader &r)
     r.mag = 0;
     r.word_line = r.line;
     r.word_byte = r.pos;
-    if (r.at == exact_reader::stage::after && ++r.extra == 1) {
-        r.extra_line = r.line;
-        r.extra_byte = r.pos;
-    }
 }
 
 } // namespace
@@ -80,6 +121,11 @@ bool feed(exact_reader &r, const char *p, std::size_t n)
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(p[i]);
         ++r.pos;
+        if (r.marked > 0 || (r.pos == 1 && begins_mark(c))) {
+            if (!take_mark(r, c))
+                return false;
+            continue;
+        }
         if (is_space(c)) {
             if (r.in_word && !end_word(r))
                 return false;
@@ -89,17 +135,13 @@ bool feed(exact_reader &r, const char *p, std::size_t n)
         const bool first = !r.in_word;
         if (first)
             begin_word(r);
-        if (r.at == exact_reader::stage::after)
-            continue;
         if (is_digit(c)) {
             r.digits = true;
             add_digit(r.big, r.mag, c - '0');
         } else if (first && (c == '+' || c == '-')) {
             r.neg = c == '-';
         } else {
-            std::string word;
-            show(word, c);
-            return fail(r, "'" + word + "' is not part of a number", r.line, r.pos);
+            return not_part(r, c, r.pos);
         }
     }
     return true;
@@ -107,26 +149,29 @@ bool feed(exact_reader &r, const char *p, std::size_t n)
 
 verdict finish(exact_reader &r)
 {
+    // A mark begun and cut short is no mark: its first byte is the fault.
+    if (!r.failed && r.marked > 0)
+        not_part(r, r.mark[0], 1);
     if (!r.failed && r.in_word)
         end_word(r);
     if (r.failed)
         return r.v;
     if (r.at == exact_reader::stage::length)
-        fail(r, "the file holds no length", r.line, r.pos + 1);
+        cut(r, "the file holds no length");
     else if (r.at == exact_reader::stage::values)
-        fail(r, "the first line says " + values(r.m) + " and the file ends after " + std::to_string(r.k), r.line,
-             r.pos + 1);
-    else if (r.extra > 0)
-        fail(r, values(r.k + r.extra) + " where the first line says " + std::to_string(r.m), r.extra_line,
-             r.extra_byte);
+        cut(r, "the first line says " + values(r.m) + " and the file ends after " + std::to_string(r.k));
     else
         r.v = {true, r.k, answer(r.t), {}, 0, 0};
     return r.v;
 }
 
-void feed_answer(answer_reader &r, const char *p, std::size_t n)
+bool feed_answer(answer_reader &r, const char *p, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i, ++r.pos) {
+        if (r.bad && r.pos - r.a.start >= answer_shown_bytes) {
+            r.a.more = true;
+            return false;
+        }
         const auto c = static_cast<unsigned char>(p[i]);
         if (is_space(c)) {
             r.in_word = false;
@@ -144,6 +189,7 @@ void feed_answer(answer_reader &r, const char *p, std::size_t n)
         else
             r.bad = true;
     }
+    return true;
 }
 
 answer_text finish_answer(answer_reader &r)
@@ -153,6 +199,6 @@ answer_text finish_answer(answer_reader &r)
     else if (r.bad || !r.digits || !in_range(r.big, r.neg, r.mag))
         r.a.is = answer_text::kind::bad;
     else
-        r.a = {answer_text::kind::number, signed_value(r.neg, r.mag), r.a.start, r.a.end};
+        r.a = {answer_text::kind::number, signed_value(r.neg, r.mag), r.a.start, r.a.end, false};
     return r.a;
 }

@@ -8,7 +8,8 @@
 // (any 64-bit number; 0 or less means no values), then exactly that many
 // values, each a number from 1 to the largest 64-bit one, then nothing but
 // white space.  The bytes come in pieces of any size, so a file of any size
-// is read in a fixed amount of memory; nothing is stored but counts.
+// is read in a fixed amount of memory; nothing is stored but counts, and
+// nothing is read past the byte that decides the verdict.
 #pragma once
 
 #include "answer.h"
@@ -26,6 +27,12 @@ struct verdict {
     std::string what;        // why it is not well formed
     std::int64_t line = 0;   // and where: the line, from 1
     std::int64_t byte = 0;   // and the byte in the file, from 1, as cmp counts
+    // Not well formed only because the file ends too soon, before its
+    // length or its last value, as a run writing it leaves it when it is
+    // stopped: values is how many it holds, length the first line's (0
+    // when it holds none).
+    bool cut = false;
+    std::int64_t length = 0;
 
     friend bool operator==(const verdict &, const verdict &) = default;
 };
@@ -45,12 +52,12 @@ struct exact_reader {
     std::int64_t word_line = 0;
     std::int64_t word_byte = 0;
     // The case so far.
-    std::int64_t m = 0;     // the length
-    std::int64_t k = 0;     // values read
-    std::int64_t extra = 0; // words after the last value
-    std::int64_t extra_line = 0;
-    std::int64_t extra_byte = 0;
+    std::int64_t m = 0; // the length
+    std::int64_t k = 0; // values read
     tally t;
+    // The first bytes, while they may be a byte-order mark.
+    unsigned char mark[3] = {};
+    int marked = 0;
 };
 
 // Reads the next n bytes of the file.  Returns false once the file is known
@@ -65,7 +72,8 @@ struct answer_text {
     enum class kind { none, number, bad } is = kind::none; // none: empty
     std::int64_t v = 0;
     std::int64_t start = 0; // the bytes between white space: where they start
-    std::int64_t end = 0;   // and end
+    std::int64_t end = 0;   // and end, or where the reading stopped
+    bool more = false;      // the reading stopped before the file's end
 };
 
 // The answer file, read piece by piece as the input file is.
@@ -77,5 +85,12 @@ struct answer_reader {
     std::uint64_t mag = 0;
 };
 
-void feed_answer(answer_reader &r, const char *p, std::size_t n);
+// Once the file is known to hold something other than one number, this
+// many bytes from its first word on are enough to show what it holds.
+constexpr std::int64_t answer_shown_bytes = 1 << 16;
+
+// Reads the next n bytes.  Returns false once the file is known to hold
+// something other than one number and answer_shown_bytes of it have been
+// read from its first word on: reading on would tell nothing more.
+bool feed_answer(answer_reader &r, const char *p, std::size_t n);
 answer_text finish_answer(answer_reader &r);

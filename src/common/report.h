@@ -14,8 +14,16 @@ void report_as(const char *program);
 // One line on standard error: the program's name, then why.
 void report(const std::string &why);
 
+// A file or folder's name for a line or a message: as it is, unquoted, a
+// space as a space, but for the bytes that could move the cursor, start a
+// line of their own or be taken for something else by the terminal (below
+// 0x20, 0x7f, the C1 controls, bytes that are not UTF-8), each shown as
+// \xNN.  So no name can forge a line, and a plain one keeps its looks.
+std::string shown_name(const std::string &name);
+
 // "cannot WHAT NAME: REASON", with the system's reason for errno value err;
-// the line ends after the name where the system gave none.
+// the line ends after the name where the system gave none.  The name is
+// shown as shown_name shows it.
 std::string cannot(const char *what, const std::string &name, int err);
 
 // What a run says when another run holds the folder dir's lock ("." for the

@@ -102,10 +102,11 @@ struct half {
     // Left unset, as make_unique_for_overwrite leaves it; libc++ 14 lacks
     // that, and zeroing 64 KiB a file would cost the small cases dear.
     std::unique_ptr<unsigned char[]> buf{new unsigned char[64 + piece + 64]};
-    std::size_t have = 0; // bytes of the half at data(), already read
-    std::int64_t off = 0; // of the next read
-    std::int64_t to = -1; // where the half ends; -1 at the end of the file
-    bool ended = false;   // the end of the file has been read
+    std::size_t have = 0;                                         // bytes of the half at data(), already read
+    std::int64_t off = 0;                                         // of the next read
+    std::int64_t to = -1;                                         // where the half ends; -1 at the end of the file
+    std::int64_t most = std::numeric_limits<std::int64_t>::max(); // values the file may hold
+    bool ended = false;                                           // the end of the file has been read
     scan_carry b;
     bool read = true; // false after a failed read, the reason in err
     int err = 0;
@@ -120,6 +121,9 @@ void scan_half(half &p, in_file f, scan_fn scan)
     for (;;) {
         const std::size_t whole = (tail + p.have) / 64 * 64;
         scan(p.b, data - tail, whole);
+        // A half with more values than the file may hold has a verdict
+        // that the rest of it cannot change: the exact reader finds it.
+        p.b.unusual = p.b.unusual || p.b.ends > p.most;
         if (p.b.unusual)
             return;
         tail = tail + p.have - whole;
@@ -266,6 +270,7 @@ bool read_input(in_file f, verdict &v, int &err, scan_fn scan, std::int64_t spli
     if (!s.usual)
         return read_exact(f, v, err, data);
     half second;
+    first.most = second.most = s.m > 0 ? s.m : 0;
     switch (plan_halves(f, s, split, first, second, err)) {
     case plan::failed:
         return false;

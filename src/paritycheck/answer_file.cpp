@@ -25,6 +25,8 @@ std::string answer_bytes(in_file f, const answer_text &a)
     } else if (size > 0 && read_in(f, text.data(), text.size(), a.start, err) != size) {
         text.clear();
     }
+    if (a.more)
+        return "'" + shown_word(text, size) + "' (more than " + std::to_string(size) + " characters)";
     return quoted(shown_word(text, size), size);
 }
 
@@ -46,8 +48,7 @@ bool read_answer(const std::string &name, answer_text &a, std::string &shown)
     std::int64_t got;
     while ((got = read_in(f, buf, sizeof buf, r.pos, err)) > 0) {
         const std::int64_t off = r.pos;
-        feed_answer(r, buf, static_cast<std::size_t>(got));
-        if (at_end(f, off, got, sizeof buf)) {
+        if (!feed_answer(r, buf, static_cast<std::size_t>(got)) || at_end(f, off, got, sizeof buf)) {
             got = 0;
             break;
         }

@@ -72,10 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     answer_reader a;
     for (std::size_t i = 0; i < s.size(); i += step)
-        feed_answer(a, s.data() + i, std::min(step, s.size() - i));
+        if (!feed_answer(a, s.data() + i, std::min(step, s.size() - i)))
+            break;
     const answer_text x = finish_answer(a);
     const answer_text y = ref::answer(s);
-    if (x.is != y.is || x.start != y.start || x.end != y.end || (x.is == answer_text::kind::number && x.v != y.v))
+    if (x.is != y.is || x.start != y.start || x.end != y.end || x.more != y.more ||
+        (x.is == answer_text::kind::number && x.v != y.v))
         std::abort();
     return 0;
 }
