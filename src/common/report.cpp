@@ -78,9 +78,14 @@ std::string cannot(const char *what, const std::string &name, int err)
     return s;
 }
 
+std::string shown_folder(const std::string &dir)
+{
+    return dir == "." ? std::string("this folder") : shown_name(dir);
+}
+
 std::string busy_folder(const std::string &dir)
 {
-    return "another run is writing in " + (dir == "." ? std::string("this folder") : shown_name(dir));
+    return "another run is writing in " + shown_folder(dir);
 }
 
 void show(std::string &s, int c, bool unit)

@@ -26,6 +26,10 @@ std::string shown_name(const std::string &name);
 // shown as shown_name shows it.
 std::string cannot(const char *what, const std::string &name, int err);
 
+// A folder for a message: "this folder" for the current one ("."), else its
+// name as shown_name shows it.
+std::string shown_folder(const std::string &dir);
+
 // What a run says when another run holds the folder dir's lock ("." for the
 // current folder).
 std::string busy_folder(const std::string &dir);
