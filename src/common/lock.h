@@ -28,3 +28,9 @@ lock_state lock_folder(const char *dir, int &err);
 // and inode on POSIX, its volume serial number and file ID on Windows.
 // False, with the system's reason in err, when it cannot be told.
 bool folder_identity(const char *dir, std::string &id, int &err);
+
+// Whether a run holds the lock of folder dir now, found without taking it,
+// so that a run starting at that moment is never refused for the look.
+// False wherever the system cannot tell: on POSIX it is read from Linux's
+// /proc/locks, on Windows from whether the folder's mutex exists.
+bool folder_busy(const char *dir);

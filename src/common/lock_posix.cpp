@@ -4,11 +4,16 @@
 #include "lock.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/sysmacros.h>
+#endif
 
 lock_state lock_folder(const char *dir, int &err)
 {
@@ -43,3 +48,37 @@ bool folder_identity(const char *dir, std::string &id, int &err)
          std::to_string(static_cast<unsigned long long>(st.st_ino));
     return true;
 }
+
+#ifdef __linux__
+bool folder_busy(const char *dir)
+{
+    struct stat st {};
+    if (stat(dir, &st) != 0)
+        return false;
+    std::FILE *f = std::fopen("/proc/locks", "re");
+    if (!f)
+        return false;
+    // A lock's line names what it locks as the device, major:minor in hex,
+    // then the inode: "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF".
+    bool busy = false;
+    char line[512];
+    while (!busy && std::fgets(line, sizeof line, f)) {
+        char *rest = nullptr;
+        for (char *w = strtok_r(line, " \t\n", &rest); w && !busy; w = strtok_r(nullptr, " \t\n", &rest)) {
+            unsigned maj = 0;
+            unsigned min = 0;
+            unsigned long long ino = 0;
+            int end = 0;
+            busy = std::sscanf(w, "%x:%x:%llu%n", &maj, &min, &ino, &end) == 3 && w[end] == '\0' &&
+                   maj == major(st.st_dev) && min == minor(st.st_dev) && ino == st.st_ino;
+        }
+    }
+    std::fclose(f);
+    return busy;
+}
+#else
+bool folder_busy(const char *)
+{
+    return false;
+}
+#endif

@@ -81,3 +81,17 @@ lock_state lock_folder(const char *dir, int &err)
         return lock_state::unlocked;
     }
 }
+
+bool folder_busy(const char *dir)
+{
+    int err = 0;
+    std::wstring name;
+    if (!folder_mutex_name(dir, name, err))
+        return false;
+    // The mutex lives while a run holds it open, which is its whole run.
+    HANDLE m = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+    if (!m)
+        return false;
+    CloseHandle(m);
+    return true;
+}
