@@ -1,6 +1,6 @@
 // paritycheck run end to end on folders paritygen writes, before and after
-// hand edits; each expected line comes from the plain readers of
-// check_ref.h.
+// hand edits, each line the literal one expected; where the bytes are
+// random, the plain readers of check_ref.h say which kind of line.
 #include "check_ref.h"
 #include "lock.h"
 #include "report.h"
@@ -8,15 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -46,130 +48,141 @@ protected:
     fs::path at(std::int64_t n, const char *ext) const { return work / ("." + std::to_string(n) + ext); }
 };
 
-// The line the plain readers give the case n of folder dir, its names
-// written behind prefix; ok tells whether it is an ok one.
-std::string judged(const fs::path &dir, const std::string &prefix, std::int64_t n, bool &ok)
-{
-    const std::string in = "." + std::to_string(n) + ".in", out = "." + std::to_string(n) + ".out";
-    ok = false;
-    if (!fs::exists(dir / in))
-        return prefix + out + ": answer without an input file";
-    const verdict v = ref::input(slurp(dir / in));
-    if (!v.ok)
-        return prefix + in + ": malformed: " + v.what + " (line " + std::to_string(v.line) + ", byte " +
-               std::to_string(v.byte) + ")";
-    const std::string text = fs::exists(dir / out) ? slurp(dir / out) : "";
-    const answer_text a = ref::answer(text);
-    if (a.is == answer_text::kind::none)
-        return prefix + in + ": unfinished: no answer file";
-    if (a.is == answer_text::kind::bad) {
-        const auto held = text.substr(static_cast<std::size_t>(a.start), static_cast<std::size_t>(a.end - a.start));
-        const auto size = static_cast<std::int64_t>(held.size());
-        return prefix + in + ": malformed answer: " + out + " holds " +
-               quoted(shown_word(size > 32 ? held.substr(0, 16) + held.substr(held.size() - 16) : held, size), size);
-    }
-    if (a.v != v.answer)
-        return prefix + in + ": wrong answer: " + out + " holds " + std::to_string(a.v) + ", the values give " +
-               std::to_string(v.answer);
-    ok = true;
-    return prefix + in + ": ok, " + std::to_string(v.values) + (v.values == 1 ? " value" : " values") + ", answer " +
-           std::to_string(v.answer);
-}
+// A case as a table gives it: its files' bytes (none: no file), and the
+// lines a check and a --write say of it.
+struct case_row {
+    std::int64_t n;
+    const char *in, *out;
+    std::string checked, written;
+};
 
-// What paritycheck should print for the cases ns of folder dir, and its
-// status.  A malformed answer counts as malformed.
-std::string report(const fs::path &dir, const std::vector<std::int64_t> &ns, int &status)
+std::string bytes(const char *s)
 {
-    std::string s;
-    std::map<std::string, int> count;
-    for (std::int64_t n : ns) {
-        bool good;
-        const std::string line = judged(dir, "", n, good);
-        s += line + "\n";
-        const std::string rest = line.substr(line.find(": ") + 2);
-        for (const char *kind : {"ok", "unfinished", "wrong answer", "malformed", "answer without"})
-            count[kind] += rest.rfind(kind, 0) == 0;
-    }
-    s += std::to_string(ns.size()) + " cases: " + std::to_string(count["ok"]) + " ok, " +
-         std::to_string(count["unfinished"]) + " unfinished, " + std::to_string(count["wrong answer"]) +
-         " wrong answer, " + std::to_string(count["malformed"]) + " malformed, " +
-         std::to_string(count["answer without"]) + " answer alone\n";
-    status = count["ok"] == static_cast<int>(ns.size()) ? 0 : 1;
     return s;
 }
 
-std::vector<std::int64_t> range(std::int64_t from, std::int64_t to)
-{
-    std::vector<std::int64_t> v;
-    for (std::int64_t n = from; n <= to; ++n)
-        v.push_back(n);
-    return v;
-}
+const std::string bom = "\xef\xbb\xbf";
 
-// Thirty cases, then the edits a problem setter makes by hand, each with
-// the verdict it must get; then --write mends all but the malformed.
-TEST_F(Check, ThirtyCasesHandEditedThenWritten)
+// Every kind of line a case gets, from the folder as paritygen leaves it,
+// a run stopped at every place it can stop, and the edits a problem setter
+// makes by hand.
+const case_row verdicts[] = {
+    {10, "2\r\n1 2 ", "1", ".10.in: ok, 2 values, answer 1", ".10.in: ok, 2 values, answer 1"},
+    {11, "2\r\n1 2 ", "0", ".11.in: wrong answer: .11.out holds 0, the values give 1",
+     ".11.in: answer written, 1 (was 0)"},
+    {12, "1\r\n4 ", nullptr, ".12.in: unfinished: no answer file", ".12.in: answer written, 0 (was none)"},
+    {13, "1\r\n4 ", "", ".13.in: unfinished: no answer file", ".13.in: answer written, 0 (was none)"},
+    // where a run stops: before its length, in it, after it, in a value,
+    // after one
+    {14, "", nullptr, ".14.in: unfinished: no answer file, and the input holds no length yet",
+     ".14.in: unfinished: no answer file, and the input holds no length yet; no answer written to an unfinished "
+     "input"},
+    {15, "3000", nullptr, ".15.in: unfinished: no answer file, and the input ends after 0 of 3000 values",
+     ".15.in: unfinished: no answer file, and the input ends after 0 of 3000 values; no answer written to an "
+     "unfinished input"},
+    {16, "3\r\n", "", ".16.in: unfinished: no answer file, and the input ends after 0 of 3 values",
+     ".16.in: unfinished: no answer file, and the input ends after 0 of 3 values; no answer written to an "
+     "unfinished input"},
+    {17, "3\r\n5 1", nullptr, ".17.in: unfinished: no answer file, and the input ends after 2 of 3 values",
+     ".17.in: unfinished: no answer file, and the input ends after 2 of 3 values; no answer written to an "
+     "unfinished input"},
+    {18, "1", nullptr, ".18.in: unfinished: no answer file, and the input ends after 0 of 1 value",
+     ".18.in: unfinished: no answer file, and the input ends after 0 of 1 value; no answer written to an "
+     "unfinished input"},
+    // cut beside an answer: an edit or a copy broke it
+    {19, "3\r\n5 1 ", "1", ".19.in: malformed: the first line says 3 values and the file ends after 2 (line 2, byte 8)",
+     ".19.in: malformed: the first line says 3 values and the file ends after 2 (line 2, byte 8)"},
+    {20, "", "0", ".20.in: malformed: the file holds no length (line 1, byte 1)",
+     ".20.in: malformed: the file holds no length (line 1, byte 1)"},
+    // words after the last value, a mark, a zero
+    {21, "2\r\n1 2 x", nullptr, ".21.in: malformed: 'x' is not part of a number (line 2, byte 8)",
+     ".21.in: malformed: 'x' is not part of a number (line 2, byte 8)"},
+    {22, "2\r\n1 2 \x1a", "1", ".22.in: malformed: '\\x1a' is not part of a number (line 2, byte 8)",
+     ".22.in: malformed: '\\x1a' is not part of a number (line 2, byte 8)"},
+    {23, "2\r\n1 2 3 4 ", "1", ".23.in: malformed: more values than the first line's 2 (line 2, byte 8)",
+     ".23.in: malformed: more values than the first line's 2 (line 2, byte 8)"},
+    {24,
+     "\xef\xbb\xbf"
+     "1\r\n4 ",
+     "0",
+     ".24.in: malformed: the file starts with a UTF-8 byte-order mark, which a solution reading numbers does not "
+     "expect (line 1, byte 1)",
+     ".24.in: malformed: the file starts with a UTF-8 byte-order mark, which a solution reading numbers does not "
+     "expect (line 1, byte 1)"},
+    {25,
+     "\xff\xfe"
+     "1",
+     nullptr,
+     ".25.in: malformed: the file starts with a UTF-16 byte-order mark, which a solution reading numbers does not "
+     "expect (line 1, byte 1)",
+     ".25.in: malformed: the file starts with a UTF-16 byte-order mark, which a solution reading numbers does not "
+     "expect (line 1, byte 1)"},
+    {26, "2\r\n1 0 ", nullptr, ".26.in: malformed: value 2 is 0, not a positive number (line 2, byte 6)",
+     ".26.in: malformed: value 2 is 0, not a positive number (line 2, byte 6)"},
+    {27, "1\r\n4 ", "0 1", ".27.in: malformed answer: .27.out holds '0 1'", ".27.in: answer written, 0 (was '0 1')"},
+    // as editors leave them: LF line ends, a line break at the end
+    {28, "2\n2 1\n", "0", ".28.in: ok, 2 values, answer 0", ".28.in: ok, 2 values, answer 0"},
+    {29, "2\r\n2 1 \r\n", "0", ".29.in: ok, 2 values, answer 0", ".29.in: ok, 2 values, answer 0"},
+    {40, nullptr, "2", ".40.out: answer without an input file", ".40.out: answer without an input file"},
+};
+
+// Each case a line, the summary counting each once; --write mends what it
+// can and writes nothing for what a run left unfinished; then every case it
+// mended checks ok.
+TEST_F(Check, EveryCaseGetsItsLine)
 {
-    std::string input = "30";
-    for (int m = 1; m <= 30; ++m)
-        input += " " + std::to_string(m * 7 % 23);
-    generate(input);
+    for (const case_row &c : verdicts) {
+        if (c.in)
+            spit(at(c.n, ".in"), bytes(c.in));
+        if (c.out)
+            spit(at(c.n, ".out"), bytes(c.out));
+    }
+    std::string checked, written;
+    for (const case_row &c : verdicts) {
+        checked += c.checked + "\n";
+        written += c.written + "\n";
+    }
     result r = check();
-    int status;
-    EXPECT_EQ(r.out, report(work, range(10, 39), status));
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              checked + "21 cases: 3 ok, 7 unfinished, 1 wrong answer, 9 malformed, 1 answer alone, 0 not read\n");
     EXPECT_EQ(r.err, "");
-
-    // another array under a stale answer, an input cut, an answer removed,
-    // an answer alone, a zero value, LF line ends, a final line break
-    spit(at(11, ".in"), slurp(at(11, ".out")) == "0" ? "1\r\n3 " : "2\r\n2 1 ");
-    const std::string cut = slurp(at(12, ".in"));
-    spit(at(12, ".in"), cut.substr(0, cut.size() / 2));
-    fs::remove(at(13, ".out"));
-    spit(at(50, ".out"), "2");
-    std::string zero = slurp(at(14, ".in"));
-    zero.replace(zero.find('\n') + 1, zero.find(' ') - zero.find('\n') - 1, "0");
-    spit(at(14, ".in"), zero);
-    std::string lf = slurp(at(15, ".in"));
-    lf.erase(lf.find('\r'), 1);
-    spit(at(15, ".in"), lf);
-    spit(at(16, ".in"), slurp(at(16, ".in")) + "\r\n");
-    std::vector<std::int64_t> ns = range(10, 39);
-    ns.push_back(50);
-    const std::string edited = report(work, ns, status);
-    for (const char *want : {".11.in: wrong answer: ", ".12.in: malformed: the first line says ", ".13.in: unfinished",
-                             ".14.in: malformed: value 1 is 0, not a positive number", ".15.in: ok", ".16.in: ok",
-                             ".50.out: answer without an input file"})
-        EXPECT_NE(edited.find(want), std::string::npos) << want << " in\n" << edited;
-    r = check();
-    EXPECT_EQ(r.out, edited);
     EXPECT_EQ(r.status, 1);
 
     r = check("--write");
-    EXPECT_NE(r.out.find(".11.in: answer written, "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(".13.in: answer written, " + std::to_string(ref::input(slurp(at(13, ".in"))).answer) +
-                         " (was none)\n"),
-              std::string::npos)
-        << r.out;
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              written + "21 cases: 7 ok, 5 unfinished, 0 wrong answer, 8 malformed, 1 answer alone, 0 not read\n");
     EXPECT_EQ(r.err, "");
-    // Only the malformed ones and the answer alone are left, and no
-    // temporary file.
-    r = check();
-    EXPECT_EQ(r.out, report(work, ns, status));
-    std::string left;
-    for (const auto &line : {".12.in: malformed", ".14.in: malformed", ".50.out: answer"})
-        left += r.out.find(line) != std::string::npos ? "" : line;
-    EXPECT_EQ(left, "");
-    EXPECT_NE(r.out.find("31 cases: 28 ok, 0 unfinished, 0 wrong answer, 2 malformed, 1 answer alone"),
-              std::string::npos);
+    EXPECT_EQ(r.status, 1);
+    for (std::int64_t n : {14, 15, 17, 18, 21, 25, 26})
+        EXPECT_FALSE(fs::exists(at(n, ".out"))) << n;
+
+    r = check(".11.in .12.in .13.in .27.in");
+    EXPECT_EQ(r.out, ".11.in: ok, 2 values, answer 1\n.12.in: ok, 1 value, answer 0\n.13.in: ok, 1 value, answer 0\n"
+                     ".27.in: ok, 1 value, answer 0\n"
+                     "4 cases: 4 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone, 0 not read\n");
+    EXPECT_EQ(r.status, 0);
+    // No temporary file is left.
     const auto files = std::distance(fs::directory_iterator(work), fs::directory_iterator());
-    EXPECT_EQ(files, 61);
+    EXPECT_EQ(files, 20 + 14);
 }
 
-// Every folder paritygen writes checks ok; a changed byte in an input is
-// judged as the plain reader judges it.
+// The counts of a summary line, in order, and their sum.
+std::vector<std::int64_t> counts_of(const std::string &summary, std::int64_t &sum)
+{
+    std::vector<std::int64_t> n;
+    std::istringstream words(summary);
+    for (std::string w; words >> w;)
+        if (!w.empty() && w.find_first_not_of("0123456789") == std::string::npos)
+            n.push_back(std::stoll(w));
+    sum = 0;
+    for (std::size_t k = 1; k < n.size(); ++k)
+        sum += n[k];
+    return n;
+}
+
+// Every folder paritygen writes checks ok; with a byte changed in each
+// input, each case still gets one line, of the kind the plain reader
+// gives, and the summary's counts add up to the cases.
 TEST_F(Check, WrittenFoldersCheckOkAndChangedBytesAsThePlainReaderSays)
 {
     std::mt19937 rng(20);
@@ -182,21 +195,127 @@ TEST_F(Check, WrittenFoldersCheckOkAndChangedBytesAsThePlainReaderSays)
             input +=
                 " " + std::to_string(rng() % 5 == 0 ? static_cast<int>(rng() % 3) - 1 : static_cast<int>(rng() % 300));
         generate(input);
-        int status;
         result r = check();
-        EXPECT_EQ(r.out, report(work, range(10, 10 + n - 1), status));
+        EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1),
+                  "40 cases: 40 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone, 0 not read\n");
         EXPECT_EQ(r.status, 0);
 
-        const std::string bytes = "0123456789 \r\n\t+-x\0\xff";
+        const std::string changes = "0123456789 \r\n\t+-x\0\xff";
         for (int k = 10; k < 10 + n; ++k) {
             std::string s = slurp(at(k, ".in"));
-            s[rng() % s.size()] = bytes[rng() % (bytes.size() + 1)];
+            s[rng() % s.size()] = changes[rng() % (changes.size() + 1)];
             spit(at(k, ".in"), s);
         }
         r = check();
-        EXPECT_EQ(r.out, report(work, range(10, 10 + n - 1), status));
-        EXPECT_EQ(r.status, status);
+        std::istringstream lines(r.out);
+        std::string line;
+        std::int64_t ok = 0;
+        for (int k = 10; k < 10 + n; ++k) {
+            ASSERT_TRUE(std::getline(lines, line));
+            const verdict v = ref::input(slurp(at(k, ".in")));
+            const bool right = v.ok && ref::answer(slurp(at(k, ".out"))).v == v.answer;
+            const std::string name = "." + std::to_string(k) + ".in: ";
+            const std::string where = " (line " + std::to_string(v.line) + ", byte " + std::to_string(v.byte) + ")";
+            ok += right;
+            if (right)
+                EXPECT_EQ(line.rfind(name + "ok, ", 0), 0u) << line;
+            else if (v.ok)
+                EXPECT_EQ(line.rfind(name + "wrong answer: ", 0), 0u) << line;
+            else
+                EXPECT_EQ(line, name + "malformed: " + v.what + where);
+        }
+        ASSERT_TRUE(std::getline(lines, line));
+        std::int64_t sum;
+        const std::vector<std::int64_t> counts = counts_of(line, sum);
+        ASSERT_EQ(counts.size(), 7u) << line;
+        EXPECT_EQ(counts[0], n);
+        EXPECT_EQ(sum, n) << line;
+        EXPECT_EQ(counts[1], ok) << line;
+        EXPECT_EQ(r.status, ok == n ? 0 : 1);
+        EXPECT_FALSE(std::getline(lines, line));
     }
+}
+
+// A folder with no case, or whose files are not named as cases are, is no
+// success.
+TEST_F(Check, NoCasesIsNoSuccess)
+{
+    const std::string none = "0 cases: 0 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone, 0 not read\n";
+    result r = check();
+    EXPECT_EQ(r.out, none);
+    EXPECT_EQ(r.err, "paritycheck: no test cases in this folder (files named .N.in and .N.out)\n");
+    EXPECT_EQ(r.status, 1);
+    fs::create_directories(work / "t5");
+    spit(work / "t5" / "1.in", "1\r\n4 ");
+    spit(work / "t5" / "1.out", "0");
+    r = check("t5");
+    EXPECT_EQ(r.out, none);
+    EXPECT_EQ(r.err, "paritycheck: no test cases in t5 (files named .N.in and .N.out)\n");
+    EXPECT_EQ(r.status, 1);
+    // Beside a folder of cases that are all ok, too.
+    spit(work / ".10.in", "1\r\n4 ");
+    spit(work / ".10.out", "0");
+    r = check(". t5");
+    EXPECT_EQ(r.out, "./.10.in: ok, 1 value, answer 0\n"
+                     "1 case: 1 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone, 0 not read\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+// A file that has grown huge after its verdict was decided is judged at
+// once, without reading on: an input well formed up to its last value, an
+// answer file after its answer, each followed by gigabytes of a sparse
+// file's zeros.
+TEST_F(Check, AFileIsReadOnlyAsFarAsItsVerdict)
+{
+    constexpr std::uintmax_t huge = std::uintmax_t{4} << 30;
+    spit(at(10, ".in"), "2\r\n1 2 ");
+    fs::resize_file(at(10, ".in"), huge);
+    spit(at(10, ".out"), "1");
+    spit(at(11, ".in"), "1\r\n4 ");
+    spit(at(11, ".out"), "0");
+    fs::resize_file(at(11, ".out"), huge);
+    std::string zeros;
+    for (int k = 0; k < 16; ++k)
+        zeros += "\\x00";
+    const result r = check();
+    EXPECT_EQ(r.out, ".10.in: malformed: '\\x00' is not part of a number (line 2, byte 8)\n"
+                     ".11.in: malformed answer: .11.out holds '0" +
+                         zeros.substr(4) + "..." + zeros +
+                         "' (more than 65536 characters)\n"
+                         "2 cases: 0 ok, 0 unfinished, 0 wrong answer, 2 malformed, 0 answer alone, 0 not read\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+// A run of paritygen waiting for a length holds the folder: the check says
+// so first, and the case the run writes is unfinished.
+TEST_F(Check, SaysWhenARunWritesInTheFolder)
+{
+    std::string cmd = command_of(program_words(beside() / PARITYGEN_NAME));
+#ifdef _WIN32
+    // cmd.exe strips the outermost quotes of the whole line.
+    std::FILE *run = _popen(("\"" + cmd + "\"").c_str(), "w");
+#else
+    std::FILE *run = popen(cmd.c_str(), "w");
+#endif
+    ASSERT_NE(run, nullptr);
+    std::fputs("2 1\n", run);
+    std::fflush(run);
+    for (int k = 0; k < 1000 && !fs::exists(at(11, ".in")); ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const result r = check();
+    std::fputs("1\n", run);
+#ifdef _WIN32
+    EXPECT_EQ(_pclose(run), 0);
+#else
+    EXPECT_EQ(pclose(run), 0);
+#endif
+    EXPECT_EQ(r.err, "paritycheck: a run is writing in this folder now; its last case may be unfinished\n");
+    EXPECT_EQ(r.out, ".10.in: ok, 1 value, answer -1\n"
+                     ".11.in: unfinished: no answer file, and the input holds no length yet\n"
+                     "2 cases: 1 ok, 1 unfinished, 0 wrong answer, 0 malformed, 0 answer alone, 0 not read\n");
+    EXPECT_EQ(r.status, 1);
+    // Once the run has ended, nothing is said.
+    EXPECT_EQ(check().err, "");
 }
 
 // One line on standard error, nothing on standard output, status 2.
@@ -209,45 +328,86 @@ void expect_trouble(const result &r, const std::string &line)
 
 TEST_F(Check, Options)
 {
-    result r = check("--help");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("Usage: paritycheck ", 0), 0u) << r.out;
-    r = check("--version");
+    for (const char *help : {"--help", "-h", "--write -h"}) {
+        const result r = check(help);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind("Usage: paritycheck ", 0), 0u) << help << ": " << r.out;
+    }
+#ifdef _WIN32
+    EXPECT_EQ(check("/?").out.rfind("Usage: paritycheck ", 0), 0u);
+#endif
+    result r = check("--version");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("paritycheck (paritygen) ", 0), 0u) << r.out;
     expect_trouble(check("--bogus"), "paritycheck: unknown option '--bogus'; 'paritycheck --help' shows the usage\n");
     expect_trouble(check("-w"), "paritycheck: unknown option '-w'; 'paritycheck --help' shows the usage\n");
     expect_trouble(check("notes.txt"), "paritycheck: 'notes.txt' is neither a folder nor an input file NAME.in; "
                                        "'paritycheck --help' shows the usage\n");
+    // A named input file that is not there is a case that cannot be read.
     r = check("-- --write.in");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.rfind("paritycheck: cannot read --write.in: ", 0), 0u) << r.err;
-    EXPECT_EQ(r.out, "0 cases: 0 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone\n");
-    r = check();
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "0 cases: 0 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone\n");
+    EXPECT_EQ(r.err, "paritycheck: cannot read --write.in: No such file or directory\n");
+    EXPECT_EQ(r.out, "--write.in: not read: cannot read --write.in: No such file or directory\n"
+                     "1 case: 0 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone, 1 not read\n");
 }
 
 // Named files and folders: their names as given, the answer beside each
-// input; names that are no case names are not cases.
+// input; names that are no case names are not cases.  A folder's name is
+// joined to its cases' by the separator the user typed.
 TEST_F(Check, NamedFilesAndFolders)
 {
     fs::create_directories(work / "a");
-    fs::current_path(work / "a");
-    generate("2 3 4");
-    fs::current_path(work);
+    spit(work / "a" / ".10.in", "1\r\n3 ");
+    spit(work / "a" / ".10.out", "-1");
+    spit(work / "a" / ".11.in", "2\r\n1 2 ");
+    spit(work / "a" / ".11.out", "1");
     spit(work / "a" / ".011.in", "x");
     spit(work / "a" / ".+12.in", "x");
     spit(work / "a" / ".12.in.bak", "x");
     spit(work / "own.in", "1\n2\n");
     spit(work / "own.out", "0");
+    const std::string a10 = ".10.in: ok, 1 value, answer -1\n", a11 = ".11.in: ok, 2 values, answer 1\n";
     result r = check("a/.11.in own.in a");
-    bool ok;
-    EXPECT_EQ(r.out, judged(work / "a", "a/", 11, ok) + "\nown.in: ok, 1 value, answer 0\n" +
-                         judged(work / "a", "a/", 10, ok) + "\n" + judged(work / "a", "a/", 11, ok) +
-                         "\n4 cases: 4 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone\n");
+    EXPECT_EQ(r.out, "a/" + a11 + "own.in: ok, 1 value, answer 0\na/" + a10 + "a/" + a11 +
+                         "4 cases: 4 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone, 0 not read\n");
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(check("a/").out, check("a").out);
+#ifdef _WIN32
+    EXPECT_EQ(check("a\\").out.substr(0, 3 + a10.size()), "a\\" + a10);
+    EXPECT_EQ(check("a").out.substr(0, 3 + a10.size()), "a\\" + a10);
+    EXPECT_EQ(check("..\\work\\a").out.substr(0, 12 + a10.size()), "..\\work\\a\\" + a10);
+    EXPECT_EQ(check("../work/a").out.substr(0, 12 + a10.size()), "../work/a/" + a10);
+#endif
 }
+
+#ifndef _WIN32
+// No name can forge a line: its control bytes and the bytes that are no
+// UTF-8 are shown as \xNN, in the lines and in the messages; UTF-8 text
+// and spaces are shown as they are.
+TEST_F(Check, NamesAreShownNeverObeyed)
+{
+    const std::string forged = "x\n.10.in: ok, 5 values, answer -1\nz", latin = "caf\xe9", utf8 = "caf\xc3\xa9 s";
+    for (const std::string &dir : {forged, latin, utf8}) {
+        fs::create_directories(work / dir);
+        spit(work / dir / ".10.in", "1\r\n4 ");
+        spit(work / dir / ".10.out", "0");
+    }
+    result r = check(quote(forged) + " " + quote(latin) + " " + quote(utf8));
+    EXPECT_EQ(r.out, "x\\x0a.10.in: ok, 5 values, answer -1\\x0az/.10.in: ok, 1 value, answer 0\n"
+                     "caf\\xe9/.10.in: ok, 1 value, answer 0\n"
+                     "caf\xc3\xa9 s/.10.in: ok, 1 value, answer 0\n"
+                     "3 cases: 3 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone, 0 not read\n");
+    fs::remove(work / forged / ".10.in");
+    fs::create_directories(work / forged / ".10.in");
+    spit(work / "\x1b[2J.in", "1\r\n4 ");
+    r = check(quote(forged) + " " + quote("\x1b[2J.in"));
+    EXPECT_EQ(r.out, "x\\x0a.10.in: ok, 5 values, answer -1\\x0az/.10.in: not a plain file\n"
+                     "\\x1b[2J.in: unfinished: no answer file\n"
+                     "2 cases: 0 ok, 1 unfinished, 0 wrong answer, 1 malformed, 0 answer alone, 0 not read\n");
+    expect_trouble(check(quote("a\nb")), "paritycheck: 'a\\x0ab' is neither a folder nor an input file NAME.in; "
+                                         "'paritycheck --help' shows the usage\n");
+}
+#endif
 
 // Whatever stands under a case's name, the run ends with a verdict: a
 // directory or FIFO is never opened, a binary file is malformed.
@@ -405,6 +565,84 @@ TEST_F(Check, FolderNamedTwiceIsLockedOnce)
     EXPECT_EQ(bound.err, "");
     EXPECT_EQ(bound.status, 0);
     EXPECT_EQ(slurp(work / "a" / ".10.out"), "-1");
+}
+
+// paritycheck run as a user whom permissions stop: the tests' own, or, when
+// they run as root, whom nothing stops, nobody, from a copy of the program
+// that nobody can reach.
+class Unprivileged : public Check {
+protected:
+    fs::path program = beside() / PARITYCHECK_NAME;
+    std::vector<std::string> as;
+
+    void SetUp() override
+    {
+        Check::SetUp();
+        const auto reach = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+        fs::permissions(top, reach);
+        fs::permissions(work, reach);
+        if (geteuid() != 0)
+            return;
+        fs::copy_file(program, top / program.filename());
+        program = top / program.filename();
+        as = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    }
+
+    result check_as(const std::string &args)
+    {
+        return run_with(command_of(program_words(program, as)) + " " + args, "");
+    }
+
+    void three_cases()
+    {
+        spit(at(10, ".in"), "1\r\n4 ");
+        spit(at(10, ".out"), "0");
+        spit(at(11, ".in"), "2\r\n1 2 ");
+        spit(at(11, ".out"), "1");
+        spit(at(12, ".in"), "1\r\n3 ");
+        spit(at(12, ".out"), "-1");
+    }
+};
+
+// A file that cannot be read is a case with its line, counted as not read,
+// and the run's status says that something could not be read.
+TEST_F(Unprivileged, FilesThatCannotBeRead)
+{
+    three_cases();
+    fs::permissions(at(10, ".in"), fs::perms::none);
+    fs::permissions(at(11, ".out"), fs::perms::none);
+    const result r = check_as("");
+    EXPECT_EQ(r.out, ".10.in: not read: cannot read .10.in: Permission denied\n"
+                     ".11.in: not read: cannot read .11.out: Permission denied\n"
+                     ".12.in: ok, 1 value, answer -1\n"
+                     "3 cases: 1 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone, 2 not read\n");
+    EXPECT_EQ(r.err, "paritycheck: cannot read .10.in: Permission denied\n"
+                     "paritycheck: cannot read .11.out: Permission denied\n");
+    EXPECT_EQ(r.status, 2);
+}
+
+// A --write the folder refuses keeps the case's verdict, and its line
+// says what was not written and why.
+TEST_F(Unprivileged, WriteThatIsRefused)
+{
+    three_cases();
+    spit(at(12, ".out"), "7");
+    fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    result r = check_as("--write");
+    fs::permissions(work, fs::perms::owner_all);
+    // The temporary file's name is the run's own.
+    const std::regex temp(R"(cannot create \.12\.out\.[^:]*\.tmp: )");
+    r.out = std::regex_replace(r.out, temp, "cannot create .12.out.TEMP.tmp: ");
+    r.err = std::regex_replace(r.err, temp, "cannot create .12.out.TEMP.tmp: ");
+    EXPECT_EQ(r.out, ".10.in: ok, 1 value, answer 0\n.11.in: ok, 2 values, answer 1\n"
+                     ".12.in: wrong answer: .12.out holds 7, the values give -1; not written: cannot create "
+                     ".12.out.TEMP.tmp: Permission denied\n"
+                     "3 cases: 2 ok, 0 unfinished, 1 wrong answer, 0 malformed, 0 answer alone, 0 not read\n");
+    EXPECT_EQ(r.err, "paritycheck: cannot create .12.out.TEMP.tmp: Permission denied\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(slurp(at(12, ".out")), "7");
 }
 #endif
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 enum class file_kind {
     none,  // nothing under the name
@@ -38,6 +39,11 @@ inline bool at_end(in_file f, std::int64_t off, std::int64_t got, std::size_t n)
 }
 
 void close_in(in_file f);
+
+// The file name in the folder dir ("" for the current one) as the user
+// would write it: after the separator the user typed in dir, or the
+// system's own where dir has none.
+std::string in_folder(const std::string &dir, const std::string &name);
 
 // Renames from over to, which may exist: 0, or the reason.
 int replace_file(const char *from, const char *to);

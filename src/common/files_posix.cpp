@@ -57,6 +57,11 @@ void close_in(in_file f)
     close(static_cast<int>(f.h));
 }
 
+std::string in_folder(const std::string &dir, const std::string &name)
+{
+    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
 int replace_file(const char *from, const char *to)
 {
     return std::rename(from, to) == 0 ? 0 : errno;

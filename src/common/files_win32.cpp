@@ -71,6 +71,17 @@ void close_in(in_file f)
     CloseHandle(handle_of(f));
 }
 
+std::string in_folder(const std::string &dir, const std::string &name)
+{
+    // "C:" is the drive's current folder, which "C:.10.in" names a file
+    // of; "C:\.10.in" would be one of its root.
+    const bool drive = dir.size() == 2 && dir[1] == ':';
+    if (dir.empty() || drive || dir.back() == '/' || dir.back() == '\\')
+        return dir + name;
+    const auto k = dir.find_last_of("/\\");
+    return dir + (k == std::string::npos ? '\\' : dir[k]) + name;
+}
+
 int replace_file(const char *from, const char *to)
 {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : errno_of(GetLastError());

@@ -32,17 +32,15 @@ std::string answer_bytes(in_file f, const answer_text &a)
 
 } // namespace
 
-bool read_answer(const std::string &name, answer_text &a, std::string &shown)
+std::string read_answer(const std::string &name, answer_text &a, std::string &shown)
 {
     in_file f;
     int err = 0;
     const file_kind k = open_in(name.c_str(), f, err);
     if (k == file_kind::none)
-        return true; // a = none
-    if (k != file_kind::plain) {
-        report(cannot("read", name, err));
-        return false;
-    }
+        return {}; // a = none
+    if (k != file_kind::plain)
+        return cannot("read", name, err);
     answer_reader r;
     char buf[4096];
     std::int64_t got;
@@ -53,12 +51,10 @@ bool read_answer(const std::string &name, answer_text &a, std::string &shown)
             break;
         }
     }
-    if (got < 0)
-        report(cannot("read", name, err));
     a = finish_answer(r);
     shown = a.is == answer_text::kind::bad ? answer_bytes(f, a) : std::to_string(a.v);
     close_in(f);
-    return got == 0;
+    return got < 0 ? cannot("read", name, err) : std::string();
 }
 
 std::string unforeseen_part()

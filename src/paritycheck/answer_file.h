@@ -8,9 +8,9 @@
 #include <string>
 
 // Reads the answer file name into a, and what it holds as a message shows
-// it into shown (its number, or its bytes quoted).  False, with the line on
-// standard error, when it cannot be read.  A missing file is kind none.
-bool read_answer(const std::string &name, answer_text &a, std::string &shown);
+// it into shown (its number, or its bytes quoted).  Returns why it cannot
+// be read ("cannot ..."), or nothing.  A missing file is kind none.
+std::string read_answer(const std::string &name, answer_text &a, std::string &shown);
 
 // Puts answer v in the place of the answer file out: written whole to a
 // new file of its own in the same folder, out.RANDOM.tmp, then renamed over

@@ -17,10 +17,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void say(const std::string &line)
+// A case's line: the name it goes by, shown, then what became of it.
+void say(const std::string &name, const std::string &what)
 {
+    const std::string line = shown_name(name) + ": " + what + "\n";
     std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
+}
+
+// A file that could not be read: its line on standard error, and the case's
+// line says so.
+judged unread(const std::string &name, const std::string &why)
+{
+    report(why);
+    say(name, "not read: " + why);
+    return judged::unread;
 }
 
 std::string dec(std::int64_t v)
@@ -38,103 +48,149 @@ struct case_files {
     listed in = listed::absent, out = listed::absent;
 };
 
-// The right answer put in place, and said.
-judged write_answer(const std::string &in, const std::string &out, const verdict &v, const answer_text &a,
-                    const std::string &was)
+// The case being judged: its two names, and whether --write may mend it.
+struct a_case {
+    const std::string &in, &out;
+    bool write;
+    tally_of_verdicts &c;
+};
+
+// What stands under the answer file's name.
+enum class answer_state { read, not_plain, unread };
+
+// The answer file of the case, read into a, with what it holds as a
+// message shows it into was; why says what could not be read.
+answer_state look_at_answer(const a_case &k, listed seen, answer_text &a, std::string &was, std::string &why)
 {
-    if (const std::string why = put_answer(out, v.answer); !why.empty()) {
-        report(why);
-        return judged::unread;
+    int err = 0;
+    if (seen == listed::look && file_kind_of(k.out.c_str(), err) == file_kind::other) {
+        if (err == 0)
+            return answer_state::not_plain;
+        why = cannot("read", k.out, err);
+        return answer_state::unread;
     }
-    say(in + ": answer written, " + dec(v.answer) + " (was " + (a.is == answer_text::kind::none ? "none" : was) + ")");
-    return judged::ok;
+    if (seen != listed::absent)
+        why = read_answer(k.out, a, was);
+    return why.empty() ? answer_state::read : answer_state::unread;
 }
 
-// What the answer file a holds, against the answer v gives, said.
-judged say_answer(const std::string &in, const std::string &out, const verdict &v, const answer_text &a,
-                  const std::string &was)
+// What the answer file a holds, against the answer v gives, said with
+// after at the end of the line.
+judged say_answer(const a_case &k, const verdict &v, const answer_text &a, const std::string &was,
+                  const std::string &after)
 {
-    const std::string short_out = fs::path(out).filename().string();
+    const std::string short_out = fs::path(k.out).filename().string();
     switch (a.is) {
     case answer_text::kind::none:
-        say(in + ": unfinished: no answer file");
+        say(k.in, "unfinished: no answer file" + after);
         return judged::unfinished;
     case answer_text::kind::bad:
-        say(in + ": malformed answer: " + short_out + " holds " + was);
+        say(k.in, "malformed answer: " + shown_name(short_out) + " holds " + was + after);
         return judged::malformed;
     default:
         break;
     }
     if (a.v != v.answer) {
-        say(in + ": wrong answer: " + short_out + " holds " + was + ", the values give " + dec(v.answer));
+        say(k.in,
+            "wrong answer: " + shown_name(short_out) + " holds " + was + ", the values give " + dec(v.answer) + after);
         return judged::wrong;
     }
-    say(in + ": ok, " + dec(v.values) + (v.values == 1 ? " value" : " values") + ", answer " + dec(v.answer));
+    say(k.in, "ok, " + dec(v.values) + (v.values == 1 ? " value" : " values") + ", answer " + dec(v.answer));
     return judged::ok;
 }
 
-// The answer file of a well-formed input, judged against the answer v gives.
-judged check_answer(const std::string &in, const std::string &out, listed seen, const verdict &v, bool write)
+// The right answer put in place and said; where it cannot be, the case
+// keeps the verdict its answer file has, and its line says why.
+judged write_answer(const a_case &k, const verdict &v, const answer_text &a, const std::string &was)
 {
-    int kind_err = 0;
-    if (seen == listed::look && file_kind_of(out.c_str(), kind_err) == file_kind::other) {
-        if (kind_err != 0) {
-            report(cannot("read", out, kind_err));
-            return judged::unread;
-        }
-        say(out + ": not a plain file");
-        return judged::malformed;
+    const std::string why = put_answer(k.out, v.answer);
+    if (!why.empty()) {
+        report(why);
+        ++k.c.unwritten;
+        return say_answer(k, v, a, was, "; not written: " + why);
     }
-    answer_text a;
-    std::string was;
-    if (seen != listed::absent && !read_answer(out, a, was))
-        return judged::unread;
-    const bool right = a.is == answer_text::kind::number && a.v == v.answer;
-    if (!right && write)
-        return write_answer(in, out, v, a, was);
-    return say_answer(in, out, v, a, was);
+    say(k.in, "answer written, " + dec(v.answer) + " (was " + (a.is == answer_text::kind::none ? "none" : was) + ")");
+    return judged::ok;
 }
 
-// The case of input file in and answer file out, judged and said, as the
-// folder's listing has them.  in is known to be there.
-judged check_case(const std::string &in, const std::string &out, case_files seen, bool write)
+// The answer file of a well-formed input, judged against the answer v
+// gives, and mended if --write asks.
+judged check_answer(const a_case &k, listed seen, const verdict &v)
+{
+    answer_text a;
+    std::string was, why;
+    switch (look_at_answer(k, seen, a, was, why)) {
+    case answer_state::not_plain:
+        say(k.out, "not a plain file");
+        return judged::malformed;
+    case answer_state::unread:
+        return unread(k.in, why);
+    case answer_state::read:
+        break;
+    }
+    const bool right = a.is == answer_text::kind::number && a.v == v.answer;
+    if (!right && k.write)
+        return write_answer(k, v, a, was);
+    return say_answer(k, v, a, was, "");
+}
+
+// An input file that is not well formed.  One that ends where a run writing
+// it could have stopped, with no answer file beside it, is what a run left
+// when it was stopped, or what a run writes now: unfinished, and no answer
+// would be true of it.  Beside an answer, an edit or a copy cut it.
+judged check_cut(const a_case &k, listed seen, const verdict &v)
+{
+    const std::string malformed = "malformed: " + v.what + " (line " + dec(v.line) + ", byte " + dec(v.byte) + ")";
+    answer_text a;
+    std::string was, why;
+    const answer_state at = v.cut ? look_at_answer(k, seen, a, was, why) : answer_state::read;
+    if (at == answer_state::unread)
+        return unread(k.in, why);
+    if (!v.cut || at == answer_state::not_plain || a.is != answer_text::kind::none) {
+        say(k.in, malformed);
+        return judged::malformed;
+    }
+    const std::string found = v.length == 0 ? "the input holds no length yet"
+                                            : "the input ends after " + dec(v.values) + " of " + dec(v.length) +
+                                                  (v.length == 1 ? " value" : " values");
+    say(k.in,
+        "unfinished: no answer file, and " + found + (k.write ? "; no answer written to an unfinished input" : ""));
+    return judged::unfinished;
+}
+
+// The case k, judged and said, as the folder's listing has its files.
+judged check_case(const a_case &k, case_files seen)
 {
     in_file f;
     int err = 0;
     // A FIFO or a device is never opened: opening one may wait, or do more.
-    file_kind k = seen.in == listed::plain ? file_kind::plain : file_kind_of(in.c_str(), err);
-    if (k == file_kind::plain)
-        k = open_in(in.c_str(), f, err);
-    if (k == file_kind::none || err != 0) {
-        report(cannot("read", in, err != 0 ? err : ENOENT));
-        return judged::unread;
-    }
-    if (k != file_kind::plain) {
-        say(in + ": not a plain file");
+    file_kind kind = seen.in == listed::plain ? file_kind::plain : file_kind_of(k.in.c_str(), err);
+    if (kind == file_kind::plain)
+        kind = open_in(k.in.c_str(), f, err);
+    if (kind == file_kind::none || err != 0)
+        return unread(k.in, cannot("read", k.in, err != 0 ? err : ENOENT));
+    if (kind != file_kind::plain) {
+        say(k.in, "not a plain file");
         return judged::malformed;
     }
     verdict v;
     const bool read = read_input(f, v, err);
     close_in(f);
-    if (!read) {
-        report(cannot("read", in, err));
-        return judged::unread;
-    }
-    if (!v.ok) {
-        say(in + ": malformed: " + v.what + " (line " + dec(v.line) + ", byte " + dec(v.byte) + ")");
-        return judged::malformed;
-    }
-    return check_answer(in, out, seen.out, v, write);
+    if (!read)
+        return unread(k.in, cannot("read", k.in, err));
+    if (!v.ok)
+        return check_cut(k, seen.out, v);
+    return check_answer(k, seen.out, v);
 }
 
 void count(tally_of_verdicts &c, judged j)
 {
-    ++c[static_cast<std::size_t>(j)];
+    ++c.of[static_cast<std::size_t>(j)];
 }
 
 } // namespace
 
-bool check_folder(const std::string &dir, bool named, bool write, tally_of_verdicts &c)
+void check_folder(const std::string &dir, bool named, bool write, tally_of_verdicts &c)
 {
     std::map<std::int64_t, case_files> cases;
     std::error_code ec;
@@ -151,37 +207,40 @@ bool check_folder(const std::string &dir, bool named, bool write, tally_of_verdi
         (is_in ? cases[n].in : cases[n].out) = plain ? listed::plain : listed::look;
     }
     if (ec) {
-        report("cannot read folder " + dir + ": " + ec.message());
-        return false;
+        report("cannot read folder " + shown_name(dir) + ": " + ec.message());
+        ++c.unread_folders;
+        return;
     }
-    const std::string prefix = !named ? "" : dir.back() == '/' ? dir : dir + "/";
+    if (cases.empty()) {
+        report("no test cases in " + shown_folder(dir) + " (files named .N.in and .N.out)");
+        ++c.empty_folders;
+        return;
+    }
     for (const auto &[n, has] : cases) {
-        const std::string in = prefix + "." + dec(n) + ".in";
-        const std::string out = prefix + "." + dec(n) + ".out";
+        const std::string in = in_folder(named ? dir : "", "." + dec(n) + ".in");
+        const std::string out = in_folder(named ? dir : "", "." + dec(n) + ".out");
         if (has.in == listed::absent) {
-            say(out + ": answer without an input file");
+            say(out, "answer without an input file");
             count(c, judged::alone);
         } else {
-            count(c, check_case(in, out, has, write));
+            count(c, check_case({in, out, write, c}, has));
         }
     }
-    return true;
 }
 
-bool check_file(const std::string &name, bool write, tally_of_verdicts &c)
+void check_file(const std::string &name, bool write, tally_of_verdicts &c)
 {
     int err = 0;
     const file_kind k = file_kind_of(name.c_str(), err);
     if (k == file_kind::none || err != 0) {
-        report(cannot("read", name, err != 0 ? err : ENOENT));
-        return false;
+        count(c, unread(name, cannot("read", name, err != 0 ? err : ENOENT)));
+        return;
     }
     if (k == file_kind::other) {
-        say(name + ": not a plain file");
+        say(name, "not a plain file");
         count(c, judged::malformed);
-        return true;
+        return;
     }
     const std::string out = name.substr(0, name.size() - 3) + ".out";
-    count(c, check_case(name, out, {listed::look, listed::look}, write));
-    return true;
+    count(c, check_case({name, out, write, c}, {listed::look, listed::look}));
 }

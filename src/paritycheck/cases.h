@@ -1,5 +1,6 @@
 // The cases paritycheck judges: one named input file, or every case of a
-// folder, each said in its line on standard output and counted.
+// folder, each said in exactly one line on standard output, whatever
+// becomes of it, and counted once.
 #pragma once
 
 #include <array>
@@ -8,14 +9,21 @@
 
 enum class judged { ok, unfinished, wrong, malformed, alone, unread };
 
-// How many cases got each verdict, by judged.
-using tally_of_verdicts = std::array<std::int64_t, 6>;
+// What the cases and folders gave: the cases by verdict, the cases whose
+// answer --write could not put in place (counted by verdict too), and the
+// folders that could not be read or held no case.
+struct tally_of_verdicts {
+    std::array<std::int64_t, 6> of{}; // by judged
+    std::int64_t unwritten = 0;
+    std::int64_t unread_folders = 0;
+    std::int64_t empty_folders = 0;
+};
 
 // Every case of folder dir, in case-number order; named says its names are
 // shown behind the folder's.  write puts the right answer in place where it
-// is missing or wrong.  False, said, when the folder cannot be read.
-bool check_folder(const std::string &dir, bool named, bool write, tally_of_verdicts &c);
+// is missing or wrong.  A folder that cannot be read, or holds no case, is
+// said on standard error.
+void check_folder(const std::string &dir, bool named, bool write, tally_of_verdicts &c);
 
-// The input file name, with its answer file beside it.  False, said, when
-// it cannot be read.
-bool check_file(const std::string &name, bool write, tally_of_verdicts &c);
+// The input file name, with its answer file beside it.
+void check_file(const std::string &name, bool write, tally_of_verdicts &c);

@@ -2,11 +2,14 @@
 // unfinished and the hand-edited ones, and with --write gives each
 // well-formed input the answer its values give.
 //
-// A line on standard output for each case, in case-number order, then one
-// that sums up.  Status 0 when every case is ok, 1 when any is not, 2 when
-// the command line is wrong or a file or folder cannot be read or written.
+// A line on standard output for each case, in case-number order, whatever
+// becomes of it, then one that sums up and counts each case once.  The
+// status follows from what was found: 0 when every case is ok, 1 when any
+// is not or a folder holds none, 2 when the command line is wrong or a
+// file or folder cannot be read or written.
 
 #include "cases.h"
+#include "help.h"
 #include "lock.h"
 #include "report.h"
 #include "std_files.h"
@@ -16,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <numeric>
 #include <set>
 #include <string>
 #include <system_error>
@@ -31,11 +36,12 @@ const char usage[] = "Usage: paritycheck [--write] [--] [FOLDER | NAME.in]...\n"
                      "\n"
                      "  --write    write the answer of every well-formed input whose answer file\n"
                      "             is missing or wrong\n"
-                     "  --help     show this and end\n"
+                     "  -h, --help show this and end\n"
                      "  --version  show the version and end\n"
                      "\n"
-                     "Status: 0 every case ok, 1 some case not, 2 trouble (a wrong option, a file\n"
-                     "or folder that cannot be read or written).\n";
+                     "A line for each case, then one that counts them.  Status: 0 every case ok,\n"
+                     "1 some case not, or a folder without cases, 2 trouble (a wrong option, a file\n"
+                     "or folder that cannot be read or written).  'man paritycheck' says more.\n";
 
 // What the command line asks for.
 struct options {
@@ -69,7 +75,7 @@ int read_options(int argc, char **argv, options &o)
         const std::string a = argv[k];
         if (more && a == "--") {
             more = false;
-        } else if (more && a == "--help") {
+        } else if (more && (asks_for_help(a) || a == "-h")) {
             std::fputs(usage, stdout);
             return std::fflush(stdout) == 0 ? 0 : 2;
         } else if (more && a == "--version") {
@@ -78,9 +84,9 @@ int read_options(int argc, char **argv, options &o)
         } else if (more && a == "--write") {
             o.write = true;
         } else if (more && a.size() > 1 && a[0] == '-') {
-            return usage_error("unknown option '" + a + "'");
+            return usage_error("unknown option '" + shown_name(a) + "'");
         } else if (!is_folder(a) && !ends_in(a)) {
-            return usage_error("'" + a + "' is neither a folder nor an input file NAME.in");
+            return usage_error("'" + shown_name(a) + "' is neither a folder nor an input file NAME.in");
         } else {
             o.targets.push_back(a);
         }
@@ -97,20 +103,43 @@ std::string folder_of(const std::string &name)
     return p.empty() ? "." : p.string();
 }
 
-// The locks of every folder that --write may write in, all taken before
-// anything is read, as paritygen takes its folder's.  One folder named two
-// ways is locked once, told by what it is, not by its name: a second lock of
-// ours would find the first.  A folder that cannot be locked is written
-// anyway, as paritygen writes it, but not without a word.
-bool lock_all(const std::vector<std::string> &targets)
+// Each folder that the targets' cases are in, once.  One folder named two
+// ways is one, told by what it is, not by its name: a second lock of ours
+// would find the first.
+std::vector<std::string> folders_of(const std::vector<std::string> &targets)
 {
-    std::set<std::string> done;
+    std::set<std::string> seen;
+    std::vector<std::string> dirs;
     for (const auto &t : targets) {
         const std::string dir = folder_of(t);
         std::string id;
         int err = 0;
-        if (folder_identity(dir.c_str(), id, err) && !done.insert(id).second)
-            continue;
+        if (!folder_identity(dir.c_str(), id, err) || seen.insert(id).second)
+            dirs.push_back(dir);
+    }
+    return dirs;
+}
+
+// The folders a run writes in now, whose last case is then the one it
+// writes.  Looked for before --write takes its own locks, which it would
+// find.
+std::vector<std::string> written_now(const std::vector<std::string> &dirs)
+{
+    std::vector<std::string> busy;
+    for (const auto &dir : dirs)
+        if (folder_busy(dir.c_str()))
+            busy.push_back(dir);
+    return busy;
+}
+
+// The locks of every folder that --write may write in, all taken before
+// anything is read, as paritygen takes its folder's.  A folder that cannot
+// be locked is written anyway, as paritygen writes it, but not without a
+// word.
+bool lock_all(const std::vector<std::string> &dirs)
+{
+    for (const auto &dir : dirs) {
+        int err = 0;
         switch (lock_folder(dir.c_str(), err)) {
         case lock_state::busy:
             report(busy_folder(dir));
@@ -120,7 +149,7 @@ bool lock_all(const std::vector<std::string> &targets)
             // the case there will say so.
             if (err == ENOENT || err == ENOTDIR)
                 break;
-            report(cannot("lock", dir == "." ? "this folder" : dir, 0) + " (" + std::strerror(err) +
+            report(cannot("lock", shown_folder(dir), 0) + " (" + std::strerror(err) +
                    "); a run writing in it at the same time could leave a wrong pair");
             break;
         case lock_state::held:
@@ -133,14 +162,48 @@ bool lock_all(const std::vector<std::string> &targets)
 // The line that sums up; false if standard output could not take it.
 bool summarize(const tally_of_verdicts &c, std::int64_t cases)
 {
-    std::printf("%" PRId64 " cases: %" PRId64 " ok, %" PRId64 " unfinished, %" PRId64 " wrong answer, %" PRId64
-                " malformed, %" PRId64 " answer alone\n",
-                cases, c[0], c[1], c[2], c[3], c[4]);
+    const auto &n = c.of;
+    std::printf("%" PRId64 " %s: %" PRId64 " ok, %" PRId64 " unfinished, %" PRId64 " wrong answer, %" PRId64
+                " malformed, %" PRId64 " answer alone, %" PRId64 " not read\n",
+                cases, cases == 1 ? "case" : "cases", n[0], n[1], n[2], n[3], n[4], n[5]);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         report(cannot("write", "standard output", errno));
         return false;
     }
     return true;
+}
+
+// The status that what was found gives.
+int status_of(const tally_of_verdicts &c, std::int64_t cases, bool said)
+{
+    if (!said || c.of[static_cast<std::size_t>(judged::unread)] > 0 || c.unwritten > 0 || c.unread_folders > 0)
+        return 2;
+    return cases == c.of[static_cast<std::size_t>(judged::ok)] && c.empty_folders == 0 ? 0 : 1;
+}
+
+int check(const options &o)
+{
+    const std::vector<std::string> targets = o.targets.empty() ? std::vector<std::string>{"."} : o.targets;
+    const std::vector<std::string> dirs = folders_of(targets);
+    const std::vector<std::string> busy = written_now(dirs);
+    // A --write that finds a run says so and stops; a check says it and
+    // goes on.
+    if (o.write && !lock_all(dirs))
+        return 2;
+    for (const auto &dir : busy)
+        report("a run is writing in " + shown_folder(dir) + " now; its last case may be unfinished");
+    tally_of_verdicts c;
+    if (o.targets.empty())
+        check_folder(".", false, o.write, c);
+    for (const auto &t : o.targets) {
+        if (is_folder(t))
+            check_folder(t, true, o.write, c);
+        else
+            check_file(t, o.write, c);
+    }
+    const std::int64_t cases = std::accumulate(c.of.begin(), c.of.end(), std::int64_t{0});
+    const bool said = summarize(c, cases);
+    return status_of(c, cases, said);
 }
 
 } // namespace
@@ -149,21 +212,14 @@ int main(int argc, char **argv)
 {
     open_std_files();
     report_as("paritycheck");
-    options o;
-    if (int status = read_options(argc, argv, o); status >= 0)
-        return status;
-    if (o.write && !lock_all(o.targets.empty() ? std::vector<std::string>{"."} : o.targets))
+    try {
+        options o;
+        if (int status = read_options(argc, argv, o); status >= 0)
+            return status;
+        return check(o);
+    } catch (const std::bad_alloc &) {
+        std::fflush(stdout);
+        report("out of memory");
         return 2;
-
-    tally_of_verdicts c{};
-    bool read = true; // every file and folder named
-    if (o.targets.empty())
-        read = check_folder(".", false, o.write, c);
-    for (const auto &t : o.targets)
-        read = (is_folder(t) ? check_folder(t, true, o.write, c) : check_file(t, o.write, c)) && read;
-    const std::int64_t cases = c[0] + c[1] + c[2] + c[3] + c[4];
-    read = summarize(c, cases) && read;
-    if (!read || c[static_cast<std::size_t>(judged::unread)] > 0)
-        return 2;
-    return cases == c[0] ? 0 : 1;
+    }
 }
