@@ -441,14 +441,16 @@ protected:
     pid_t pid = -1;
 
     // Starts the program directly, not through a shell, so that a signal
-    // sent to pid reaches the program itself; its output goes to io/.
-    void start()
+    // sent to pid reaches the program itself, with the arguments given; its
+    // output goes to io/.
+    void start(const std::vector<std::string> &more = {})
     {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         fcntl(fds[1], F_SETFD, FD_CLOEXEC);
         // An emulator's process is the program's, and signals reach it.
         std::vector<std::string> args = words();
+        args.insert(args.end(), more.begin(), more.end());
         std::vector<char *> argv;
         for (auto &a : args)
             argv.push_back(a.data());
@@ -668,6 +670,66 @@ TEST_F(Unprivileged, FolderMadeReadOnlyMidRun)
     tree want = first_case;
     want[".11.in"] = typical.at(".11.in");
     EXPECT_EQ(files(), want);
+}
+#endif
+
+// The command line: --help or --version alone answers at once, reading
+// nothing and making no file; any other argument is ignored, and the run
+// writes its files as it would without.
+struct arguments {
+    const char *args;
+    const char *starts; // standard output's first words; none for a run
+};
+
+class Arguments : public Run, public testing::WithParamInterface<arguments> {};
+
+TEST_P(Arguments, AnswerAtOnceOrAreIgnored)
+{
+    const arguments &a = GetParam();
+    const result r = run_with(command() + " " + a.args, "2 5 1");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    if (a.starts) {
+        EXPECT_EQ(r.out.rfind(a.starts, 0), 0u) << r.out;
+        EXPECT_EQ(files(), tree{});
+    } else {
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(files(), typical);
+    }
+}
+
+// "/?" is Windows' word for help, and elsewhere just another argument.
+#ifdef _WIN32
+const char *const slash_help = "Usage: paritygen ";
+#else
+const char *const slash_help = nullptr;
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Table, Arguments,
+                         testing::Values(arguments{"--help", "Usage: paritygen "},
+                                         arguments{"--version", "paritygen " PARITYGEN_VERSION "\n"},
+                                         arguments{"x", nullptr}, arguments{"--help --version", nullptr},
+                                         arguments{"-h", nullptr}, arguments{"--help=1", nullptr},
+                                         arguments{"\"/?\"", slash_help}));
+
+#ifndef _WIN32
+// With standard input a terminal or a pipe that never ends, --help does
+// not wait for it.
+TEST_F(Live, HelpWaitsForNoInput)
+{
+    start({"--help"});
+    int rc = 0;
+    pid_t ended = 0;
+    for (int k = 0; k < 10000 && ended == 0; ++k) {
+        ended = waitpid(pid, &rc, WNOHANG);
+        if (ended == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(ended, pid) << "--help waits for standard input";
+    pid = -1;
+    EXPECT_EQ(shell_status(rc), 0);
+    EXPECT_EQ(slurp(io / "stdout").rfind("Usage: paritygen ", 0), 0u);
+    EXPECT_EQ(files(), tree{});
 }
 #endif
 

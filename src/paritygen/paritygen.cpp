@@ -5,10 +5,12 @@
 // Each value is written the moment it is drawn, so memory does not grow with
 // the length.  A case is on disk whole or not at all: a failure or an
 // interruption removes the unfinished case's files, and a failure says why
-// on standard error and exits with status 1.
+// on standard error and exits with status 1.  Arguments are ignored, but
+// for --help or --version alone, which answer at once and touch nothing.
 
 #include "answer.h"
 #include "guard.h"
+#include "help.h"
 #include "input.h"
 #include "lock.h"
 #include "out.h"
@@ -20,17 +22,52 @@
 #include "values.h"
 #include "values_loop.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <string_view>
 
 // The current case's file names; room for the most negative case number too.
 char infile[32];
 char outfile[32];
 
 namespace {
+
+const char usage[] = "Usage: paritygen < LENGTHS\n"
+                     "Reads a case count N from standard input, then each case's array length as\n"
+                     "that case begins, and writes the test cases .10.in and .10.out up to .N+9.in\n"
+                     "and .N+9.out in the current folder: each input file the length and that many\n"
+                     "random values, each answer file the least number of swaps that gives every\n"
+                     "element the parity of its position, or -1.  The names begin with a dot, so\n"
+                     "'ls -A' lists them ('dir /a' on Windows).  It prints nothing when all goes\n"
+                     "well, and any argument is ignored but this one or --version alone.\n"
+                     "\n"
+                     "Status: 0 done, 1 a failure, said on standard error; the case it cut short\n"
+                     "is removed.  'man paritygen' says more.\n";
+
+// --help or --version as the only argument: what it asks for, printed,
+// and the status to end with; -1 for any other command line, which the run
+// ignores.
+int answer_alone(int argc, char **argv)
+{
+    if (argc != 2)
+        return -1;
+    const std::string_view a = argv[1];
+    if (asks_for_help(a))
+        std::fputs(usage, stdout);
+    else if (a == "--version")
+        std::puts("paritygen " PARITYGEN_VERSION);
+    else
+        return -1;
+    if (std::fflush(stdout) != 0) {
+        report(cannot("write", "standard output", errno));
+        return 1;
+    }
+    return 0;
+}
 
 // Every failure ends here: its one line on standard error, and status 1.
 int fail(const std::string &why)
@@ -107,10 +144,12 @@ bool read_count(input &in, std::int64_t &n, std::string &why)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     open_std_files();
     report_as("paritygen");
+    if (const int status = answer_alone(argc, argv); status >= 0)
+        return status;
     guard_case(infile, outfile);
     // Before anything is read or touched, so that a second run in the
     // folder leaves it as it was.
