@@ -48,6 +48,14 @@ protected:
     fs::path at(std::int64_t n, const char *ext) const { return work / ("." + std::to_string(n) + ext); }
 };
 
+// What joins a folder's name to its cases' where the user typed no
+// separator: the system's own.
+#ifdef _WIN32
+const std::string sep = "\\";
+#else
+const std::string sep = "/";
+#endif
+
 // A case as a table gives it: its files' bytes (none: no file), and the
 // lines a check and a --write say of it.
 struct case_row {
@@ -256,8 +264,9 @@ TEST_F(Check, NoCasesIsNoSuccess)
     spit(work / ".10.in", "1\r\n4 ");
     spit(work / ".10.out", "0");
     r = check(". t5");
-    EXPECT_EQ(r.out, "./.10.in: ok, 1 value, answer 0\n"
-                     "1 case: 1 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone, 0 not read\n");
+    EXPECT_EQ(r.out, "." + sep +
+                         ".10.in: ok, 1 value, answer 0\n"
+                         "1 case: 1 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone, 0 not read\n");
     EXPECT_EQ(r.status, 1);
 }
 
@@ -368,16 +377,15 @@ TEST_F(Check, NamedFilesAndFolders)
     spit(work / "own.out", "0");
     const std::string a10 = ".10.in: ok, 1 value, answer -1\n", a11 = ".11.in: ok, 2 values, answer 1\n";
     result r = check("a/.11.in own.in a");
-    EXPECT_EQ(r.out, "a/" + a11 + "own.in: ok, 1 value, answer 0\na/" + a10 + "a/" + a11 +
+    EXPECT_EQ(r.out, "a/" + a11 + "own.in: ok, 1 value, answer 0\na" + sep + a10 + "a" + sep + a11 +
                          "4 cases: 4 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone, 0 not read\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(check("a/").out, check("a").out);
-#ifdef _WIN32
-    EXPECT_EQ(check("a\\").out.substr(0, 3 + a10.size()), "a\\" + a10);
-    EXPECT_EQ(check("a").out.substr(0, 3 + a10.size()), "a\\" + a10);
-    EXPECT_EQ(check("..\\work\\a").out.substr(0, 12 + a10.size()), "..\\work\\a\\" + a10);
-    EXPECT_EQ(check("../work/a").out.substr(0, 12 + a10.size()), "../work/a/" + a10);
-#endif
+    // The separator as typed, once.
+    for (const std::string &dir :
+         {std::string("a/"), std::string("../work/a"), "a" + sep, ".." + sep + "work" + sep + "a"}) {
+        const std::string shown = dir.back() == '/' || dir.back() == '\\' ? dir : dir + dir.substr(2, 1);
+        EXPECT_EQ(check(dir).out.rfind(shown + a10 + shown + a11, 0), 0u) << dir;
+    }
 }
 
 #ifndef _WIN32

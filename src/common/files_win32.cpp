@@ -15,19 +15,47 @@ HANDLE handle_of(in_file f)
     return reinterpret_cast<HANDLE>(f.h); // NOLINT(performance-no-int-to-ptr)
 }
 
+// What a handle opened for no access says stands under name: such a
+// handle reads nothing and waits for nothing, so a pipe or a device is
+// looked at, never opened for reading.
+file_kind kind_by_handle(const char *name, int &err)
+{
+    HANDLE h = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)
+            return file_kind::none;
+        err = errno_of(e);
+        return file_kind::other;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool plain = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+                       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    CloseHandle(h);
+    return plain ? file_kind::plain : file_kind::other;
+}
+
 } // namespace
 
 file_kind file_kind_of(const char *name, int &err)
 {
     err = 0;
     const DWORD a = GetFileAttributesA(name);
-    if (a != INVALID_FILE_ATTRIBUTES)
-        return (a & FILE_ATTRIBUTE_DIRECTORY) != 0 ? file_kind::other : file_kind::plain;
-    const DWORD e = GetLastError();
-    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)
-        return file_kind::none;
-    err = errno_of(e);
-    return file_kind::other;
+    if (a == INVALID_FILE_ATTRIBUTES) {
+        const DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)
+            return file_kind::none;
+        // Wine refuses the attributes of a FIFO or a socket (error 87).
+        return kind_by_handle(name, err);
+    }
+    if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return file_kind::other;
+    // A link shows its own attributes, and a device may look like a file:
+    // what they lead to is asked of a handle.
+    if ((a & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0)
+        return kind_by_handle(name, err);
+    return file_kind::plain;
 }
 
 file_kind open_in(const char *name, in_file &f, int &err)
