@@ -40,21 +40,17 @@ bool take_mark(exact_reader &r, unsigned char c)
 {
     r.mark[r.marked++] = c;
     const unsigned char *m = r.mark;
-    const char *which = nullptr;
-    if (r.marked == 2 && ((m[0] == 0xff && m[1] == 0xfe) || (m[0] == 0xfe && m[1] == 0xff)))
-        which = "UTF-16";
-    else if (r.marked == 3 && m[0] == 0xef && m[1] == 0xbb && m[2] == 0xbf)
-        which = "UTF-8";
-    else if (r.marked < 3 && m[0] == 0xef && (r.marked == 1 || m[1] == 0xbb))
+    const bool utf16 = r.marked == 2 && ((m[0] == 0xff && m[1] == 0xfe) || (m[0] == 0xfe && m[1] == 0xff));
+    const bool utf8 = r.marked == 3 && m[0] == 0xef && m[1] == 0xbb && m[2] == 0xbf;
+    if (utf16 || utf8)
+        return fail(r,
+                    std::string("the file starts with a ") + (utf8 ? "UTF-8" : "UTF-16") +
+                        " byte-order mark, which a solution reading numbers does not expect",
+                    1, 1);
+    // A mark's first byte, or the first two of UTF-8's: more to come.
+    if (r.marked == 1 || (r.marked == 2 && m[0] == 0xef && m[1] == 0xbb))
         return true;
-    else if (r.marked == 1)
-        return true;
-    if (which == nullptr)
-        return not_part(r, m[0], 1);
-    return fail(r,
-                std::string("the file starts with a ") + which +
-                    " byte-order mark, which a solution reading numbers does not expect",
-                1, 1);
+    return not_part(r, m[0], 1);
 }
 
 bool begins_mark(int c)

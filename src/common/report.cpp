@@ -24,7 +24,9 @@ std::size_t utf8_length(const unsigned char *p, std::size_t n)
 {
     const unsigned c = p[0];
     std::size_t len;
-    unsigned lo = 0x80, hi = 0xbf; // the second byte's range
+    // The second byte's range.
+    unsigned lo = 0x80;
+    unsigned hi = 0xbf;
     if (c >= 0xc2 && c <= 0xdf)
         len = 2, lo = c == 0xc2 ? 0xa0 : 0x80;
     else if (c >= 0xe0 && c <= 0xef)

@@ -118,7 +118,8 @@ judged write_answer(const a_case &k, const verdict &v, const answer_text &a, con
 judged check_answer(const a_case &k, listed seen, const verdict &v)
 {
     answer_text a;
-    std::string was, why;
+    std::string was;
+    std::string why;
     switch (look_at_answer(k, seen, a, was, why)) {
     case answer_state::not_plain:
         say(k.out, "not a plain file");
@@ -142,7 +143,8 @@ judged check_cut(const a_case &k, listed seen, const verdict &v)
 {
     const std::string malformed = "malformed: " + v.what + " (line " + dec(v.line) + ", byte " + dec(v.byte) + ")";
     answer_text a;
-    std::string was, why;
+    std::string was;
+    std::string why;
     const answer_state at = v.cut ? look_at_answer(k, seen, a, was, why) : answer_state::read;
     if (at == answer_state::unread)
         return unread(k.in, why);
