@@ -9,6 +9,7 @@
 // file or folder cannot be read or written.
 
 #include "cases.h"
+#include "guard.h"
 #include "help.h"
 #include "lock.h"
 #include "report.h"
@@ -218,6 +219,8 @@ int main(int argc, char **argv)
             return status;
         return check(o);
     } catch (const std::bad_alloc &) {
+        // A temporary answer file being written goes, as on any failure.
+        drop_case();
         std::fflush(stdout);
         report("out of memory");
         return 2;
