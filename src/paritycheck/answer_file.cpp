@@ -25,9 +25,10 @@ std::string answer_bytes(in_file f, const answer_text &a)
     } else if (size > 0 && read_in(f, text.data(), text.size(), a.start, err) != size) {
         text.clear();
     }
+    const std::string shown = shown_word(text, size);
     if (a.more)
-        return "'" + shown_word(text, size) + "' (more than " + std::to_string(size) + " characters)";
-    return quoted(shown_word(text, size), size);
+        return "'" + shown + "' (more than " + std::to_string(size) + " characters)";
+    return quoted(shown, size);
 }
 
 } // namespace

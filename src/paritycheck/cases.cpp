@@ -219,8 +219,9 @@ void check_folder(const std::string &dir, bool named, bool write, tally_of_verdi
         return;
     }
     for (const auto &[n, has] : cases) {
-        const std::string in = in_folder(named ? dir : "", "." + dec(n) + ".in");
-        const std::string out = in_folder(named ? dir : "", "." + dec(n) + ".out");
+        const std::string number = dec(n);
+        const std::string in = in_folder(named ? dir : "", "." + number + ".in");
+        const std::string out = in_folder(named ? dir : "", "." + number + ".out");
         if (has.in == listed::absent) {
             say(out, "answer without an input file");
             count(c, judged::alone);
