@@ -57,9 +57,15 @@ void report(const std::string &why)
 
 std::string shown_name(const std::string &name)
 {
-    std::string s;
+    // Most names are printable ASCII throughout, and that part is taken as
+    // it is, at once.
     const auto *p = reinterpret_cast<const unsigned char *>(name.data());
-    for (std::size_t k = 0, n = name.size(); k < n;) {
+    const std::size_t n = name.size();
+    std::size_t k = 0;
+    while (k < n && p[k] >= 0x20 && p[k] < 0x7f)
+        ++k;
+    std::string s = name.substr(0, k);
+    while (k < n) {
         if (p[k] >= 0x20 && p[k] < 0x7f) {
             s += static_cast<char>(p[k++]);
         } else if (const std::size_t len = p[k] >= 0x80 ? utf8_length(p + k, n - k) : 0; len > 0) {

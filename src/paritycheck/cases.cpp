@@ -20,8 +20,11 @@ namespace {
 // A case's line: the name it goes by, shown, then what became of it.
 void say(const std::string &name, const std::string &what)
 {
-    const std::string line = shown_name(name) + ": " + what + "\n";
-    std::fputs(line.c_str(), stdout);
+    std::string line = shown_name(name);
+    line += ": ";
+    line += what;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
 // A file that could not be read: its line on standard error, and the case's
@@ -220,8 +223,12 @@ void check_folder(const std::string &dir, bool named, bool write, tally_of_verdi
     }
     for (const auto &[n, has] : cases) {
         const std::string number = dec(n);
-        const std::string in = in_folder(named ? dir : "", "." + number + ".in");
-        const std::string out = in_folder(named ? dir : "", "." + number + ".out");
+        std::string in = "." + number + ".in";
+        std::string out = "." + number + ".out";
+        if (named) {
+            in = in_folder(dir, in);
+            out = in_folder(dir, out);
+        }
         if (has.in == listed::absent) {
             say(out, "answer without an input file");
             count(c, judged::alone);
