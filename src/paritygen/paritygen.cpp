@@ -142,6 +142,25 @@ bool read_count(input &in, std::int64_t &n, std::string &why)
     return why.empty();
 }
 
+// Case i's length, read once its input file is open, or why there is
+// none to go by: the input failed or ended, held no number, or a number
+// whose smallest input file the disk cannot hold.
+bool read_length(input &in, std::int64_t i, std::int64_t &m, std::string &why)
+{
+    const token len = next_num(in);
+    m = len.v;
+    if (len.kind == got::error) {
+        why = unreadable(len);
+    } else if (len.kind != got::num) {
+        why = "case " + std::to_string(i) + ": expected an array length, found " + found(len);
+    } else {
+        const auto line = static_cast<std::int64_t>(std::to_string(m).size()) + 2;
+        if (const std::string too_long = cannot_fit(m, line); !too_long.empty())
+            why = "case " + std::to_string(i) + ": " + too_long;
+    }
+    return why.empty();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -177,15 +196,9 @@ int main(int argc, char **argv)
         // input file is known to be writable (guard.h).
         if (!begin_out(o, has_stale(earlier, i)))
             return abandon(o, io_error(o));
-        token len = next_num(in);
-        if (len.kind == got::error)
-            return abandon(o, unreadable(len));
-        if (len.kind != got::num)
-            return abandon(o, "case " + std::to_string(i) + ": expected an array length, found " + found(len));
-        std::int64_t m = len.v;
-        const auto line = static_cast<std::int64_t>(std::to_string(m).size()) + 2;
-        if (const std::string too_long = cannot_fit(m, line); !too_long.empty())
-            return abandon(o, "case " + std::to_string(i) + ": " + too_long);
+        std::int64_t m = 0;
+        if (!read_length(in, i, m, why))
+            return abandon(o, why);
         if (!write_num(o, m) || !write_str(o, "\r\n", 2))
             return abandon(o, io_error(o));
         tally tallies;
