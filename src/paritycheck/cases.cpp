@@ -51,7 +51,8 @@ struct case_files {
     listed in = listed::absent, out = listed::absent;
 };
 
-// The case being judged: its two names, and whether --write may mend it.
+// The case being judged: its two names, whether --write may mend it, and
+// the counts it adds to.
 struct a_case {
     const std::string &in, &out;
     bool write;

@@ -182,6 +182,8 @@ int status_of(const tally_of_verdicts &c, std::int64_t cases, bool said)
     return cases == c.of[static_cast<std::size_t>(judged::ok)] && c.empty_folders == 0 ? 0 : 1;
 }
 
+// Every case the command line names, each said, then the summary; the
+// status they give.
 int check(const options &o)
 {
     const std::vector<std::string> targets = o.targets.empty() ? std::vector<std::string>{"."} : o.targets;
