@@ -144,7 +144,7 @@ printf '2 5 1\n' >"$top/typical.txt"
 
 # What paritycheck says of the typical run's folder, in every package.
 checked=$(printf '%s\n' '.10.in: ok, 5 values, answer -1' '.11.in: ok, 1 value, answer -1' \
-    '2 cases: 2 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone')
+    '2 cases: 2 ok, 0 unfinished, 0 wrong answer, 0 malformed, 0 answer alone, 0 not read')
 got=$(cd "$top/typical" && wine "$top/a/zip/paritycheck.exe" | tr -d '\r')
 [ "$got" = "$checked" ] || { printf '%s: paritycheck.exe under Wine said:\n%s\n' "$0" "$got" >&2; exit 1; }
 echo "paritycheck.exe under Wine checks the typical run ok"
