@@ -44,11 +44,16 @@ TEST(Lanes, EveryPathWritesWhatThePortableOneWrites)
 
     const auto all = paths();
     ASSERT_EQ(std::string(all.front().name), "portable");
-    bool avx2 = false;
-    for (const path &p : all)
-        avx2 = avx2 || std::string(p.name) == "avx2";
-    ASSERT_EQ(avx2, processor_runs_avx2())
+    auto has = [&](const char *name) {
+        for (const path &p : all)
+            if (std::string(p.name) == name)
+                return true;
+        return false;
+    };
+    ASSERT_EQ(has("avx2"), processor_runs_avx2())
         << "the AVX2 path is in paths() where the processor does not run it, or missing";
+    ASSERT_EQ(has("neon"), processor_runs_neon())
+        << "the NEON path is in paths() where the processor does not run it, or missing";
     // A processor without AVX2, a build for another one, or one made with
     // PARITYGEN_PORTABLE: a pass would say nothing.
     if (all.size() == 1)

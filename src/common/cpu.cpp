@@ -44,3 +44,23 @@ bool cpu_has_pclmul()
 }
 
 #endif
+
+#ifdef PARITYGEN_ARM_KERNELS
+
+#if defined(__aarch64__)
+bool cpu_has_neon()
+{
+    return true;
+}
+#else
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+
+// The kernel's word, which says what the system saves of the registers too.
+bool cpu_has_neon()
+{
+    return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
+}
+#endif
+
+#endif

@@ -1,6 +1,6 @@
 // The processor checks, one place for every program's kernels: whether a
-// build has the x86 kernels, and whether this processor and its system run
-// the instructions they take.
+// build has the x86 or the ARM kernels, and whether this processor and its
+// system run the instructions they take.
 #pragma once
 
 // The x86 kernels are built for x86, where the compiler takes their
@@ -15,4 +15,16 @@
 bool cpu_has_avx2();
 // The carry-less multiply, PCLMULQDQ.
 bool cpu_has_pclmul();
+#endif
+
+// The NEON kernels are built for 64-bit ARM, where NEON is always there,
+// and for 32-bit ARM Linux, where the processor is asked first (a Cortex-R5
+// or a Tegra 2 has none) and the compiler takes NEON function by function.
+#if !defined(PARITYGEN_PORTABLE) && (defined(__aarch64__) || (defined(__arm__) && defined(__linux__)))
+#define PARITYGEN_ARM_KERNELS 1
+#endif
+
+#ifdef PARITYGEN_ARM_KERNELS
+// NEON, and the system saves its registers.
+bool cpu_has_neon();
 #endif
