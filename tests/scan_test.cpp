@@ -158,6 +158,8 @@ TEST(Scan, HasEveryPathTheProcessorRuns)
     const bool avx2 = std::find(names.begin(), names.end(), "avx2") != names.end();
     EXPECT_EQ(avx2, processor_runs_avx2() && processor_runs_clmul())
         << "the AVX2 path is listed where the processor does not run it, or missing";
+    const bool neon = std::find(names.begin(), names.end(), "neon") != names.end();
+    EXPECT_EQ(neon, processor_runs_neon()) << "the NEON path is listed where the processor does not run it, or missing";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "kernels.h"
 #include "scan_avx2.h"
+#include "scan_neon.h"
 
 #include <algorithm>
 #include <bit>
@@ -130,6 +131,9 @@ const kernel<classifier> kernels[] = {
     {{"portable", scan_portable}, always},
 #ifdef PARITYGEN_X86_KERNELS
     {{"avx2", scan_blocks_avx2}, avx2_and_pclmul},
+#endif
+#ifdef PARITYGEN_ARM_KERNELS
+    {{"neon", scan_blocks_neon}, cpu_has_neon},
 #endif
 };
 
