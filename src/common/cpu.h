@@ -1,7 +1,13 @@
 // The processor checks, one place for every program's kernels: whether a
 // build has the x86 or the ARM kernels, and whether this processor and its
-// system run the instructions they take.
+// system run the instructions they take; and how many processors the
+// process may run on.
 #pragma once
+
+// The processors this process may run on, at least 1: those its affinity
+// mask allows (taskset, a container's or a job's limits), not the machine's
+// count, so that a run allowed one starts no second thread.
+int cpu_allowed();
 
 // The x86 kernels are built for x86, where the compiler takes their
 // intrinsics function by function; a build with PARITYGEN_PORTABLE has the

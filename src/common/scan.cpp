@@ -1,5 +1,6 @@
 #include "scan.h"
 
+#include "cpu.h"
 #include "kernels.h"
 #include "scan_avx2.h"
 #include "scan_neon.h"
@@ -293,8 +294,7 @@ std::span<const classifier> classifiers()
 
 std::int64_t split_size()
 {
-    static const std::int64_t size =
-        std::thread::hardware_concurrency() == 1 ? std::numeric_limits<std::int64_t>::max() : split_bytes;
+    static const std::int64_t size = cpu_allowed() == 1 ? std::numeric_limits<std::int64_t>::max() : split_bytes;
     return size;
 }
 

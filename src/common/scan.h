@@ -106,7 +106,8 @@ struct classifier {
 std::span<const classifier> classifiers();
 
 // Files from this many bytes on are read in two halves at once, the second
-// in a thread of its own, where the machine has more than one core.
+// in a thread of its own, where the process may run on more than one
+// processor.
 std::int64_t split_size();
 
 // The verdict on the file f, by the classifier scan (the fastest if null),
