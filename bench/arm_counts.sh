@@ -124,7 +124,7 @@ per_byte() {
 # and models: the cycles a value and a byte the counts come to at the hot
 # loop's instructions a cycle.
 row() {
-    local v b cv="" cb="" cpu t
+    local v b cv="" cb="" cpu
     v=$(per_value "$2" "$3" "$(realpath "$4")")
     if [ -n "${8:-}" ]; then
         for cpu in ${9}; do
