@@ -60,13 +60,14 @@ inline std::uint64_t load_le(const unsigned char *p)
     return x;
 }
 
-// The mask m moved down a byte, the top bits of the word's bytes put into
-// its top byte, bit 56 + k for byte k: the multiplier's bit 49 - 7k takes
-// byte k's top bit there, and none of the other products reaches those bits
-// or carries into them.  After eight words, the first is in bits 0 to 7.
+// The mask m moved up a byte, the top bits of the word's bytes put into its
+// low byte, bit k for byte k: the multiplier's bit 49 - 7k takes byte k's
+// top bit to bit 56 + k, and none of the other products reaches those bits
+// or carries into them.  After eight words, the last pushed is in bits 0 to
+// 7.
 inline std::uint64_t push_tops(std::uint64_t m, std::uint64_t h)
 {
-    return m >> 8 | ((h & tops) * 0x0002040810204081 & 0xff00000000000000);
+    return m << 8 | (h & tops) * 0x0002040810204081 >> 56;
 }
 
 masks classify_words(const unsigned char *p)
@@ -74,11 +75,12 @@ masks classify_words(const unsigned char *p)
     masks m;
     std::uint64_t not_digit = 0;
     std::uint64_t other = 0; // the top bits of bytes that are none of those
-    // A loop the compiler keeps: unrolled, it ran out of registers.
+    // The last word first, and a loop the compiler keeps: unrolled, it ran
+    // out of registers.
 #if defined(__GNUC__)
 #pragma GCC unroll 1
 #endif
-    for (int w = 0; w < 8; ++w) {
+    for (int w = 7; w >= 0; --w) {
         const std::uint64_t x = load_le(p + 8 * w);
         // x ^ '0' takes the digits to 0 ... 9 and the other bytes below
         // 0x80 elsewhere below 0x80; adding 0x76 passes 0x80 from 10 on,
