@@ -25,8 +25,10 @@ bool cpu_has_pclmul();
 
 // The NEON kernels are built for 64-bit ARM, where NEON is always there,
 // and for 32-bit ARM Linux, where the processor is asked first (a Cortex-R5
-// or a Tegra 2 has none) and the compiler takes NEON function by function.
-#if !defined(PARITYGEN_PORTABLE) && (defined(__aarch64__) || (defined(__arm__) && defined(__linux__)))
+// or a Tegra 2 has none) and g++ takes NEON function by function; clang
+// takes it only for a whole build made for NEON.
+#if !defined(PARITYGEN_PORTABLE) &&                                                                                    \
+    (defined(__aarch64__) || (defined(__arm__) && defined(__linux__) && (defined(__ARM_NEON) || !defined(__clang__))))
 #define PARITYGEN_ARM_KERNELS 1
 #endif
 

@@ -80,7 +80,7 @@ masks classify_words(const unsigned char *p)
 #if defined(__GNUC__)
 #pragma GCC unroll 1
 #endif
-    for (int w = 7; w >= 0; --w) {
+    for (std::ptrdiff_t w = 7; w >= 0; --w) {
         const std::uint64_t x = load_le(p + 8 * w);
         // x ^ '0' takes the digits to 0 ... 9 and the other bytes below
         // 0x80 elsewhere below 0x80; adding 0x76 passes 0x80 from 10 on,

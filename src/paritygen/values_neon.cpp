@@ -15,8 +15,9 @@
 
 #include <arm_neon.h>
 // 32-bit ARM takes NEON function by function, and runs it only where the
-// processor has it; 64-bit ARM always has it.
-#if defined(__aarch64__)
+// processor has it; 64-bit ARM, and a build made for NEON, have it in every
+// function.
+#if defined(__aarch64__) || defined(__ARM_NEON)
 #define PG_NEON
 #else
 #define PG_NEON __attribute__((target("fpu=neon")))
@@ -178,7 +179,7 @@ struct streams {
     uint32x4_t a[halves], b[halves], c[halves];
 };
 
-PG_NEON inline uint32x4_t first_states(std::uint32_t s0, std::size_t d, int h)
+PG_NEON inline uint32x4_t first_states(std::uint32_t s0, std::size_t d, std::size_t h)
 {
     const uint32x4_t mul = vld1q_u32(lane_starts.mul[d].data() + 4 * h);
     const uint32x4_t add = vld1q_u32(lane_starts.add[d].data() + 4 * h);
@@ -189,9 +190,10 @@ PG_NEON inline streams first_streams(std::uint32_t s0)
 {
     streams s;
     for (int h = 0; h < halves; ++h) {
-        s.a[h] = first_states(s0, 0, h);
-        s.b[h] = first_states(s0, 1, h);
-        s.c[h] = first_states(s0, 2, h);
+        const auto at = static_cast<std::size_t>(h);
+        s.a[h] = first_states(s0, 0, at);
+        s.b[h] = first_states(s0, 1, at);
+        s.c[h] = first_states(s0, 2, at);
     }
     return s;
 }
@@ -288,6 +290,26 @@ PG_NEON inline std::uint32_t store(char *p, std::uint32_t at, uint8x16_t slot, s
     return at + len;
 }
 
+// The four slots of half h at p + at, from its quotients by 100 and
+// remainders, and the shifts and lengths of the turn's eight values; returns
+// where the next one goes.  A template, as a lane's number must be a
+// constant.
+template <int h>
+PG_NEON inline std::uint32_t put_half(const constants &kc, char *p, std::uint32_t at, uint16x8_t q, uint16x8_t rest,
+                                      uint16x8_t shifts, uint16x8_t length)
+{
+    // Each value's shift in the low byte of a 64-bit lane.
+    const uint32x4x2_t by = vzipq_u32(u32(shifts), u32(shifts));
+    const uint16x8x2_t groups = vzipq_u16(q, rest);
+    uint8x16_t slot[4];
+    slots(kc, groups.val[0], vreinterpretq_u64_u32(by.val[0]), slot[0], slot[1]);
+    slots(kc, groups.val[1], vreinterpretq_u64_u32(by.val[1]), slot[2], slot[3]);
+    at = store(p, at, slot[0], vgetq_lane_u16(length, 4 * h));
+    at = store(p, at, slot[1], vgetq_lane_u16(length, 4 * h + 1));
+    at = store(p, at, slot[2], vgetq_lane_u16(length, 4 * h + 2));
+    return store(p, at, slot[3], vgetq_lane_u16(length, 4 * h + 3));
+}
+
 // The text of a turn's eight values, hi being 1 ... 9999, each followed by
 // a space; returns its end.  The lengths are found for the eight at once,
 // from their his and his quotients by 100 gathered in 16-bit lanes: the
@@ -310,19 +332,8 @@ PG_NEON inline char *put_turn(const constants &kc, char *p, const uint32x4_t v[h
     const uint16x8_t shift = vshlq_n_u16(vsubq_u16(kc.minus_three, minus_extra), 3);
     const uint16x8_t length = vsubq_u16(kc.six, minus_extra);
     const uint16x8x2_t shifts = vzipq_u16(shift, shift);
-    std::uint32_t at = 0;
-    for (int h = 0; h < halves; ++h) {
-        // Each value's shift in the low byte of a 64-bit lane.
-        const uint32x4x2_t by = vzipq_u32(u32(shifts.val[h]), u32(shifts.val[h]));
-        const uint16x8x2_t groups = vzipq_u16(q[h], rest[h]);
-        uint8x16_t slot[4];
-        slots(kc, groups.val[0], vreinterpretq_u64_u32(by.val[0]), slot[0], slot[1]);
-        slots(kc, groups.val[1], vreinterpretq_u64_u32(by.val[1]), slot[2], slot[3]);
-        at = store(p, at, slot[0], vgetq_lane_u16(length, 0 + 4 * h));
-        at = store(p, at, slot[1], vgetq_lane_u16(length, 1 + 4 * h));
-        at = store(p, at, slot[2], vgetq_lane_u16(length, 2 + 4 * h));
-        at = store(p, at, slot[3], vgetq_lane_u16(length, 3 + 4 * h));
-    }
+    std::uint32_t at = put_half<0>(kc, p, 0, q[0], rest[0], shifts.val[0], length);
+    at = put_half<1>(kc, p, at, q[1], rest[1], shifts.val[1], length);
     return p + at;
 }
 
