@@ -1,5 +1,6 @@
 #include "values_loop.h"
 
+#include "files.h"
 #include "path_run.h"
 #include "processor.h"
 #include "values.h"
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -90,9 +90,9 @@ TEST(Lanes, WriteValuesFillsBufferAfterBuffer)
     const std::int64_t m = 3 * static_cast<std::int64_t>(sizeof o->buf) / 8 + 5;
     const path_run want = by(put_values, rng{}.state, 0, m, carried);
 
-    // A name of this run's own: the same tests may run at once under another
-    // emulated processor.
-    const std::string name = testing::TempDir() + "values_loop_test_values." + std::to_string(std::random_device{}());
+    // A name of this run's own, as scan_test's: the same tests may run at once
+    // under another emulated processor.
+    const std::string name = testing::TempDir() + "values_loop_test_values." + std::to_string(process_id());
     rng r;
     tally t = carried;
     ASSERT_TRUE(open_out(*o, name.c_str()));
