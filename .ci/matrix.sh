@@ -74,6 +74,9 @@ others=()
 for p in "${presets[@]}"; do
     emulator=$(sed -n 's/^QEMU_PROGRAM:FILEPATH=//p' "build/$p/CMakeCache.txt")
     others+=("${emulator:+$emulator }build/$p/paritygen")
+    # 32-bit ARM on a processor without NEON too, where the portable path
+    # writes instead of the NEON kernel.
+    [ "$p" != arm-linux ] || others+=("$emulator -cpu cortex-r5f build/$p/paritygen")
 done
 tests/same_bytes.sh build/test/paritygen "${others[@]}"
 echo "compared in $((SECONDS - start)) s"

@@ -28,7 +28,9 @@
 # valgrind runs (start-up removed by subtracting a run of length 0), and
 # the per-value micro-benchmark of every path, with its time-stamp-counter
 # ticks a value, which stand in for the instructions of a path valgrind
-# cannot run.  Writes a plot of each writer's time over the lengths beside
+# cannot run, and bench/arm_counts.sh: instructions a value and a byte of
+# the 64- and 32-bit ARM builds under qemu-user, on each path, beside
+# x86-64's.  Writes a plot of each writer's time over the lengths beside
 # the floor's to PLOT (an SVG, bench/figures.svg unless told).
 #   bench/run.sh [PLOT]
 #   RUNS=21 LEN=10000000 LENS="100000 10000000 100000000" SMALL=100000 SMALL_RUNS=7 bench/run.sh
@@ -44,10 +46,12 @@ plot=${1:-bench/figures.svg}
 only=${ONLY:-}
 check_len=${CHECK_LEN:-100000000}
 tools=(/usr/bin/time)
-[[ $only == paritycheck ]] || tools+=(valgrind gnuplot i686-linux-gnu-g++)
+[[ $only == paritycheck ]] ||
+    tools+=(valgrind gnuplot i686-linux-gnu-g++ aarch64-linux-gnu-g++ arm-linux-gnueabihf-g++ qemu-aarch64-static qemu-arm-static)
 for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || {
-        echo "bench/run.sh needs $tool (Debian: valgrind, time, gnuplot-nox, g++-i686-linux-gnu)" >&2
+        echo "bench/run.sh needs $tool (Debian: valgrind, time, gnuplot-nox, g++-i686-linux-gnu," \
+            "g++-aarch64-linux-gnu, g++-arm-linux-gnueabihf, qemu-user-static)" >&2
         exit 1
     }
 done
@@ -273,6 +277,10 @@ echo "                               micro-benchmark is built for this machine o
 
 echo "per-value path alone, each path this processor has (Google Benchmark; ticks: of the time-stamp counter, not cycles)"
 cat "$work/micro"
+
+# The ARM builds' counts, which no ARM machine here can time, beside this
+# machine's.
+bench/arm_counts.sh
 
 # Each writer's time over the lengths, beside the floor's, and its ratio
 # to the floor's.

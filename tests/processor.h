@@ -1,10 +1,16 @@
 // What this processor runs, asked of the processor itself rather than of a
 // program's table of paths, so that a path missing where it should run
 // fails its test instead of skipping it.  The builds have the kernels under
-// the programs' own condition, PARITYGEN_X86_KERNELS.
+// the programs' own conditions, PARITYGEN_X86_KERNELS and
+// PARITYGEN_ARM_KERNELS.
 #pragma once
 
 #include "cpu.h"
+
+#if defined(PARITYGEN_ARM_KERNELS) && !defined(__aarch64__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
 
 #if defined(PARITYGEN_X86_KERNELS) && defined(_MSC_VER)
 #include <intrin.h>
@@ -39,5 +45,18 @@ inline bool processor_runs_clmul()
 #else
     __builtin_cpu_init();
     return __builtin_cpu_supports("pclmul") != 0;
+#endif
+}
+
+// Every 64-bit ARM processor has NEON; a 32-bit one says so to the kernel,
+// which passes it on in the auxiliary vector.
+inline bool processor_runs_neon()
+{
+#if !defined(PARITYGEN_ARM_KERNELS)
+    return false;
+#elif defined(__aarch64__)
+    return true;
+#else
+    return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
 #endif
 }

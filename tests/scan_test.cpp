@@ -52,7 +52,11 @@ void judged_as_plain(const std::string &s, std::int64_t split, const std::string
 TEST(Scan, EveryPathJudgesAsThePlainReader)
 {
     std::mt19937 rng(22);
-    const std::string odd = "0+-x\t\r\n \v\f";
+    // Signs, letters, every kind of white space, and the bytes a classifier
+    // that works on several bytes at once could take for others: those just
+    // past the digits and the white space, and those whose low seven bits
+    // are a digit, a space or a line end.
+    const std::string odd = "0+-x\t\r\n \v\f/:\x08\x0e\x1f\x80\xb0\xb9\xa0\x8a\xff";
     for (int n = 0; n < 300; ++n) {
         // Values of 1 to 20 digits, a few files past one read.
         const int m = n % 50 == 0 ? 20000 : static_cast<int>(rng() % 200);
@@ -154,6 +158,8 @@ TEST(Scan, HasEveryPathTheProcessorRuns)
     const bool avx2 = std::find(names.begin(), names.end(), "avx2") != names.end();
     EXPECT_EQ(avx2, processor_runs_avx2() && processor_runs_clmul())
         << "the AVX2 path is listed where the processor does not run it, or missing";
+    const bool neon = std::find(names.begin(), names.end(), "neon") != names.end();
+    EXPECT_EQ(neon, processor_runs_neon()) << "the NEON path is listed where the processor does not run it, or missing";
 }
 
 } // namespace

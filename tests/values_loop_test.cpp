@@ -1,5 +1,6 @@
 #include "values_loop.h"
 
+#include "files.h"
 #include "path_run.h"
 #include "processor.h"
 #include "values.h"
@@ -44,11 +45,16 @@ TEST(Lanes, EveryPathWritesWhatThePortableOneWrites)
 
     const auto all = paths();
     ASSERT_EQ(std::string(all.front().name), "portable");
-    bool avx2 = false;
-    for (const path &p : all)
-        avx2 = avx2 || std::string(p.name) == "avx2";
-    ASSERT_EQ(avx2, processor_runs_avx2())
+    auto has = [&](const char *name) {
+        for (const path &p : all)
+            if (std::string(p.name) == name)
+                return true;
+        return false;
+    };
+    ASSERT_EQ(has("avx2"), processor_runs_avx2())
         << "the AVX2 path is in paths() where the processor does not run it, or missing";
+    ASSERT_EQ(has("neon"), processor_runs_neon())
+        << "the NEON path is in paths() where the processor does not run it, or missing";
     // A processor without AVX2, a build for another one, or one made with
     // PARITYGEN_PORTABLE: a pass would say nothing.
     if (all.size() == 1)
@@ -84,7 +90,9 @@ TEST(Lanes, WriteValuesFillsBufferAfterBuffer)
     const std::int64_t m = 3 * static_cast<std::int64_t>(sizeof o->buf) / 8 + 5;
     const path_run want = by(put_values, rng{}.state, 0, m, carried);
 
-    const std::string name = testing::TempDir() + "values_loop_test_values";
+    // A name of this run's own, as scan_test's: the same tests may run at once
+    // under another emulated processor.
+    const std::string name = testing::TempDir() + "values_loop_test_values." + std::to_string(process_id());
     rng r;
     tally t = carried;
     ASSERT_TRUE(open_out(*o, name.c_str()));

@@ -1,5 +1,34 @@
 #include "cpu.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <thread>
+
+#if defined(_WIN32)
+#include <windows.h>
+#elif defined(__linux__)
+#include <sched.h>
+#endif
+
+int cpu_allowed()
+{
+#if defined(_WIN32)
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0)
+        return std::popcount(static_cast<std::uintptr_t>(process));
+#elif defined(__linux__)
+    // A set of CPU_SETSIZE (1024) processors; on a machine with more the call
+    // fails, and the count below stands.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(CPU_COUNT(&set), 1);
+#endif
+    return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
+}
+
 #ifdef PARITYGEN_X86_KERNELS
 
 #if defined(_MSC_VER) && !defined(__clang__)
@@ -42,5 +71,25 @@ bool cpu_has_pclmul()
     return __builtin_cpu_supports("pclmul") != 0;
 #endif
 }
+
+#endif
+
+#ifdef PARITYGEN_ARM_KERNELS
+
+#if defined(__aarch64__)
+bool cpu_has_neon()
+{
+    return true;
+}
+#else
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+
+// The kernel's word, which says what the system saves of the registers too.
+bool cpu_has_neon()
+{
+    return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
+}
+#endif
 
 #endif

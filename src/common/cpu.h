@@ -1,7 +1,13 @@
 // The processor checks, one place for every program's kernels: whether a
-// build has the x86 kernels, and whether this processor and its system run
-// the instructions they take.
+// build has the x86 or the ARM kernels, and whether this processor and its
+// system run the instructions they take; and how many processors the
+// process may run on.
 #pragma once
+
+// The processors this process may run on, at least 1: those its affinity
+// mask allows (taskset, a container's or a job's limits), not the machine's
+// count, so that a run allowed one starts no second thread.
+int cpu_allowed();
 
 // The x86 kernels are built for x86, where the compiler takes their
 // intrinsics function by function; a build with PARITYGEN_PORTABLE has the
@@ -15,4 +21,18 @@
 bool cpu_has_avx2();
 // The carry-less multiply, PCLMULQDQ.
 bool cpu_has_pclmul();
+#endif
+
+// The NEON kernels are built for 64-bit ARM, where NEON is always there,
+// and for 32-bit ARM Linux, where the processor is asked first (a Cortex-R5
+// or a Tegra 2 has none) and g++ takes NEON function by function; clang
+// takes it only for a whole build made for NEON.
+#if !defined(PARITYGEN_PORTABLE) &&                                                                                    \
+    (defined(__aarch64__) || (defined(__arm__) && defined(__linux__) && (defined(__ARM_NEON) || !defined(__clang__))))
+#define PARITYGEN_ARM_KERNELS 1
+#endif
+
+#ifdef PARITYGEN_ARM_KERNELS
+// NEON, and the system saves its registers.
+bool cpu_has_neon();
 #endif

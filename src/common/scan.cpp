@@ -1,9 +1,12 @@
 #include "scan.h"
 
+#include "cpu.h"
 #include "kernels.h"
 #include "scan_avx2.h"
+#include "scan_neon.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -21,7 +24,9 @@ constexpr std::size_t piece = 1 << 16;
 // it saves is many times that.
 constexpr std::int64_t split_bytes = std::int64_t{4} << 20;
 
-masks classify_portable(const unsigned char *p)
+// A block byte by byte: the plain classifier, for blocks holding white
+// space other than ' ' and '\n', or a byte that is neither.
+masks classify_bytes(const unsigned char *p)
 {
     masks m;
     for (int i = 0; i < 64; ++i) {
@@ -35,10 +40,86 @@ masks classify_portable(const unsigned char *p)
     return m;
 }
 
+// The portable classifier: eight bytes a word, each byte's class found in
+// its top bit by adding to the byte, where no carry leaves a byte below
+// 0x80.  A block of digits, ' ' and '\n' alone, as nearly every block of a
+// case is, is done so; any other byte sends it to classify_bytes.
+constexpr std::uint64_t ones = 0x0101010101010101;
+constexpr std::uint64_t tops = 0x8080808080808080;
+
+// Byte k of the word is p[k], on any byte order.
+inline std::uint64_t load_le(const unsigned char *p)
+{
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+        x = (x & 0x00000000ffffffff) << 32 | x >> 32;
+        x = (x & 0x0000ffff0000ffff) << 16 | (x >> 16 & 0x0000ffff0000ffff);
+        x = (x & 0x00ff00ff00ff00ff) << 8 | (x >> 8 & 0x00ff00ff00ff00ff);
+    }
+    return x;
+}
+
+// The mask m moved up a byte, the top bits of the word's bytes put into its
+// low byte, bit k for byte k: the multiplier's bit 49 - 7k takes byte k's
+// top bit to bit 56 + k, and none of the other products reaches those bits
+// or carries into them.  After eight words, the last pushed is in bits 0 to
+// 7.
+inline std::uint64_t push_tops(std::uint64_t m, std::uint64_t h)
+{
+    return m << 8 | (h & tops) * 0x0002040810204081 >> 56;
+}
+
+masks classify_words(const unsigned char *p)
+{
+    masks m;
+    std::uint64_t not_digit = 0;
+    std::uint64_t other = 0; // the top bits of bytes that are none of those
+    // The last word first, and a loop the compiler keeps: unrolled, it ran
+    // out of registers.
+#if defined(__GNUC__)
+#pragma GCC unroll 1
+#endif
+    for (std::ptrdiff_t w = 7; w >= 0; --w) {
+        const std::uint64_t x = load_le(p + 8 * w);
+        // x ^ '0' takes the digits to 0 ... 9 and the other bytes below
+        // 0x80 elsewhere below 0x80; adding 0x76 passes 0x80 from 10 on,
+        // and adding 0x7f from 1 on.
+        const std::uint64_t t = x ^ '0' * ones;
+        const std::uint64_t nd = t + 0x76 * ones;
+        const std::uint64_t not_space = (x ^ ' ' * ones) + 0x7f * ones;
+        const std::uint64_t not_newline = (x ^ '\n' * ones) + 0x7f * ones;
+        other |= (nd & not_space & not_newline) | x;
+        not_digit = push_tops(not_digit, nd);
+        m.zero_digit = push_tops(m.zero_digit, ~(t + 0x7f * ones));
+        m.odd = push_tops(m.odd, x << 7);
+    }
+    if ((other & tops) != 0)
+        return classify_bytes(p);
+    m.digit = ~not_digit;
+    m.space = not_digit;
+    return m;
+}
+
+// The bits set in x.  Where the processor's baseline has no instruction for
+// it, as x86-64's has not, the compiler calls a library function; adding
+// the bits in ever wider fields costs a third of that.
+inline int count_words(std::uint64_t x)
+{
+#if defined(__POPCNT__) || defined(__aarch64__) || defined(_M_ARM64)
+    return std::popcount(x);
+#else
+    x -= x >> 1 & 0x5555555555555555;
+    x = (x & 0x3333333333333333) + (x >> 2 & 0x3333333333333333);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0f;
+    return static_cast<int>(x * ones >> 56);
+#endif
+}
+
 void scan_portable(scan_carry &b, const unsigned char *p, std::size_t n)
 {
     for (std::size_t i = 0; i < n; i += 64)
-        scan_block(b, classify_portable(p + i));
+        scan_block<prefix_xor, count_words>(b, classify_words(p + i));
 }
 
 #ifdef PARITYGEN_X86_KERNELS
@@ -53,6 +134,9 @@ const kernel<classifier> kernels[] = {
     {{"portable", scan_portable}, always},
 #ifdef PARITYGEN_X86_KERNELS
     {{"avx2", scan_blocks_avx2}, avx2_and_pclmul},
+#endif
+#ifdef PARITYGEN_ARM_KERNELS
+    {{"neon", scan_blocks_neon}, cpu_has_neon},
 #endif
 };
 
@@ -216,8 +300,7 @@ std::span<const classifier> classifiers()
 
 std::int64_t split_size()
 {
-    static const std::int64_t size =
-        std::thread::hardware_concurrency() == 1 ? std::numeric_limits<std::int64_t>::max() : split_bytes;
+    static const std::int64_t size = cpu_allowed() == 1 ? std::numeric_limits<std::int64_t>::max() : split_bytes;
     return size;
 }
 

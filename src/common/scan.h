@@ -53,10 +53,16 @@ inline std::uint64_t prefix_xor(std::uint64_t x)
     return x;
 }
 
+// The bits set in x, by the instruction where the kernel has one.
+inline int count_bits(std::uint64_t x)
+{
+    return std::popcount(x);
+}
+
 // The next 64 bytes.  Inline, so that each path's loop has it built with
 // that path's instructions (a popcount instruction, not a library call),
-// and its prefix parity too, where a kernel has a faster one.
-template <std::uint64_t (*prefix)(std::uint64_t) = prefix_xor>
+// and its prefix parity and bit count too, where a path has faster ones.
+template <std::uint64_t (*prefix)(std::uint64_t) = prefix_xor, int (*popcount)(std::uint64_t) = count_bits>
 inline void scan_block(scan_carry &b, const masks &m)
 {
     const std::uint64_t d = m.digit;
@@ -77,10 +83,10 @@ inline void scan_block(scan_carry &b, const masks &m)
     // even when an even number of values ended before it.
     const std::uint64_t ends = m.space & before_digit;
     const std::uint64_t even = prefix(ends) ^ (0 - b.parity);
-    b.t.miss[1] += std::popcount(ends & before_odd & even);
-    b.t.miss[0] += std::popcount(ends & ~before_odd & ~even);
-    b.odd += std::popcount(ends & before_odd);
-    const int n = std::popcount(ends);
+    b.t.miss[1] += popcount(ends & before_odd & even);
+    b.t.miss[0] += popcount(ends & ~before_odd & ~even);
+    b.odd += popcount(ends & before_odd);
+    const int n = popcount(ends);
     b.ends += n;
     b.parity ^= static_cast<std::uint64_t>(n & 1);
     b.prev_digit = d >> 63;
@@ -100,7 +106,8 @@ struct classifier {
 std::span<const classifier> classifiers();
 
 // Files from this many bytes on are read in two halves at once, the second
-// in a thread of its own, where the machine has more than one core.
+// in a thread of its own, where the process may run on more than one
+// processor.
 std::int64_t split_size();
 
 // The verdict on the file f, by the classifier scan (the fastest if null),

@@ -3,6 +3,7 @@
 #include "kernels.h"
 #include "values.h"
 #include "values_avx2.h"
+#include "values_neon.h"
 
 #include <algorithm>
 
@@ -13,6 +14,9 @@ const kernel<path> kernels[] = {
     {{"portable", put_values}, always},
 #ifdef PARITYGEN_X86_KERNELS
     {{"avx2", put_values_avx2}, cpu_has_avx2},
+#endif
+#ifdef PARITYGEN_ARM_KERNELS
+    {{"neon", put_values_neon}, cpu_has_neon},
 #endif
 };
 
