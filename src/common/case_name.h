@@ -5,16 +5,20 @@
 
 #include <charconv>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <system_error>
 
-// The case number of name if it is .N followed by suffix.
+// The case number of name if it is .N followed by suffix.  Asked of every
+// name of a folder, so it makes no string of its own.
 inline bool case_number(std::string_view name, std::string_view suffix, std::int64_t &n)
 {
-    if (name.size() <= 1 + suffix.size() || name[0] != '.' || name.substr(name.size() - suffix.size()) != suffix)
+    if (name.size() <= 1 + suffix.size() || name[0] != '.' || !name.ends_with(suffix))
         return false;
     const std::string_view digits = name.substr(1, name.size() - 1 - suffix.size());
+    const std::string_view mag = digits.substr(digits[0] == '-' ? 1 : 0);
+    // A leading zero is only the number 0 itself, never -0.
+    if (!mag.empty() && mag[0] == '0' && digits != "0")
+        return false;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    return ec == std::errc{} && end == digits.data() + digits.size() && std::to_string(n) == digits;
+    return ec == std::errc{} && end == digits.data() + digits.size();
 }

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 enum class file_kind {
     none,  // nothing under the name
@@ -39,6 +42,13 @@ inline bool at_end(in_file f, std::int64_t off, std::int64_t got, std::size_t n)
 }
 
 void close_in(in_file f);
+
+// Gives each name in the folder dir to each, with whether the listing
+// itself says it is a plain file (no link, FIFO or device): a folder of
+// 100,000 cases would feel a look at every name.  Any other name is to be
+// looked at before it is opened.  Returns why the folder could not be read
+// to its end, or nothing.
+std::error_code list_folder(const std::string &dir, const std::function<void(std::string_view, bool)> &each);
 
 // The file name in the folder dir ("" for the current one) as the user
 // would write it: after the separator the user typed in dir, or the

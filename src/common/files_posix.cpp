@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +57,21 @@ std::int64_t read_in(in_file f, char *buf, std::size_t n, std::int64_t off, int 
 void close_in(in_file f)
 {
     close(static_cast<int>(f.h));
+}
+
+std::error_code list_folder(const std::string &dir, const std::function<void(std::string_view, bool)> &each)
+{
+    const std::unique_ptr<DIR, int (*)(DIR *)> d(opendir(dir.c_str()), closedir);
+    if (!d)
+        return {errno, std::generic_category()};
+    for (;;) {
+        errno = 0;
+        const dirent *e = readdir(d.get());
+        if (e == nullptr)
+            return errno == 0 ? std::error_code() : std::error_code(errno, std::generic_category());
+        // DT_UNKNOWN, on file systems that do not say, is looked at too.
+        each(e->d_name, e->d_type == DT_REG);
+    }
 }
 
 std::string in_folder(const std::string &dir, const std::string &name)

@@ -4,6 +4,7 @@
 #include "errno_win32.h"
 
 #include <cerrno>
+#include <filesystem>
 
 #include <windows.h>
 
@@ -97,6 +98,17 @@ std::int64_t read_in(in_file f, char *buf, std::size_t n, std::int64_t off, int 
 void close_in(in_file f)
 {
     CloseHandle(handle_of(f));
+}
+
+std::error_code list_folder(const std::string &dir, const std::function<void(std::string_view, bool)> &each)
+{
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        const bool plain = !it->is_symlink(type_ec) && it->is_regular_file(type_ec);
+        each(it->path().filename().string(), plain);
+    }
+    return ec;
 }
 
 std::string in_folder(const std::string &dir, const std::string &name)

@@ -57,6 +57,13 @@ void report(const std::string &why)
 
 std::string shown_name(const std::string &name)
 {
+    std::string s;
+    add_shown_name(s, name);
+    return s;
+}
+
+void add_shown_name(std::string &s, std::string_view name)
+{
     // Most names are printable ASCII throughout, and that part is taken as
     // it is, at once.
     const auto *p = reinterpret_cast<const unsigned char *>(name.data());
@@ -64,18 +71,17 @@ std::string shown_name(const std::string &name)
     std::size_t k = 0;
     while (k < n && p[k] >= 0x20 && p[k] < 0x7f)
         ++k;
-    std::string s = name.substr(0, k);
+    s.append(name.substr(0, k));
     while (k < n) {
         if (p[k] >= 0x20 && p[k] < 0x7f) {
             s += static_cast<char>(p[k++]);
         } else if (const std::size_t len = p[k] >= 0x80 ? utf8_length(p + k, n - k) : 0; len > 0) {
-            s.append(name, k, len);
+            s.append(name.substr(k, len));
             k += len;
         } else {
             hex_byte(s, p[k++]);
         }
     }
-    return s;
 }
 
 std::string cannot(const char *what, const std::string &name, int err)

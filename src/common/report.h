@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The program's name, set once at start: every message begins with it.
 void report_as(const char *program);
@@ -20,6 +21,9 @@ void report(const std::string &why);
 // 0x20, 0x7f, the C1 controls, bytes that are not UTF-8), each shown as
 // \xNN.  So no name can forge a line, and a plain one keeps its looks.
 std::string shown_name(const std::string &name);
+
+// The same added to the end of s, which makes no string of its own.
+void add_shown_name(std::string &s, std::string_view name);
 
 // "cannot WHAT NAME: REASON", with the system's reason for errno value err;
 // the line ends after the name where the system gave none.  The name is

@@ -7,22 +7,43 @@
 #include "report.h"
 #include "scan.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <map>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A case's line: the name it goes by, shown, then what became of it.
-void say(const std::string &name, const std::string &what)
+// Every case's line is built here, in place: a folder of small cases
+// makes no string a case.
+std::string line;
+
+void add(std::string_view s)
 {
-    std::string line = shown_name(name);
+    line.append(s);
+}
+
+void add(std::int64_t v)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    line.append(digits, end);
+}
+
+// A case's line: the name it goes by, shown, then what became of it.
+template <typename... Part>
+void say(std::string_view name, const Part &...what)
+{
+    line.clear();
+    add_shown_name(line, name);
     line += ": ";
-    line += what;
+    (add(what), ...);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
@@ -32,7 +53,7 @@ void say(const std::string &name, const std::string &what)
 judged unread(const std::string &name, const std::string &why)
 {
     report(why);
-    say(name, "not read: " + why);
+    say(name, "not read: ", why);
     return judged::unread;
 }
 
@@ -48,6 +69,7 @@ enum class listed { absent, plain, look };
 
 // A case's two names as the folder's listing has them.
 struct case_files {
+    std::int64_t n = 0;
     listed in = listed::absent, out = listed::absent;
 };
 
@@ -78,28 +100,33 @@ answer_state look_at_answer(const a_case &k, listed seen, answer_text &a, std::s
     return why.empty() ? answer_state::read : answer_state::unread;
 }
 
+// The answer file's own name, without its folder's.
+std::string short_name(const std::string &out)
+{
+    return fs::path(out).filename().string();
+}
+
 // What the answer file a holds, against the answer v gives, said with
 // after at the end of the line.
 judged say_answer(const a_case &k, const verdict &v, const answer_text &a, const std::string &was,
                   const std::string &after)
 {
-    const std::string short_out = fs::path(k.out).filename().string();
     switch (a.is) {
     case answer_text::kind::none:
-        say(k.in, "unfinished: no answer file" + after);
+        say(k.in, "unfinished: no answer file", after);
         return judged::unfinished;
     case answer_text::kind::bad:
-        say(k.in, "malformed answer: " + shown_name(short_out) + " holds " + was + after);
+        say(k.in, "malformed answer: ", shown_name(short_name(k.out)), " holds ", was, after);
         return judged::malformed;
     default:
         break;
     }
     if (a.v != v.answer) {
-        say(k.in,
-            "wrong answer: " + shown_name(short_out) + " holds " + was + ", the values give " + dec(v.answer) + after);
+        say(k.in, "wrong answer: ", shown_name(short_name(k.out)), " holds ", was, ", the values give ", v.answer,
+            after);
         return judged::wrong;
     }
-    say(k.in, "ok, " + dec(v.values) + (v.values == 1 ? " value" : " values") + ", answer " + dec(v.answer));
+    say(k.in, "ok, ", v.values, v.values == 1 ? " value" : " values", ", answer ", v.answer);
     return judged::ok;
 }
 
@@ -113,7 +140,7 @@ judged write_answer(const a_case &k, const verdict &v, const answer_text &a, con
         ++k.c.unwritten;
         return say_answer(k, v, a, was, "; not written: " + why);
     }
-    say(k.in, "answer written, " + dec(v.answer) + " (was " + (a.is == answer_text::kind::none ? "none" : was) + ")");
+    say(k.in, "answer written, ", v.answer, " (was ", a.is == answer_text::kind::none ? "none" : was, ")");
     return judged::ok;
 }
 
@@ -194,24 +221,57 @@ void count(tally_of_verdicts &c, judged j)
     ++c.of[static_cast<std::size_t>(j)];
 }
 
+// The case number and kind of a name of the folder's listing, if it is a
+// case's, added to cases: the table has a row a name, in listing order.
+void add_listed(std::vector<case_files> &cases, std::string_view name, bool plain)
+{
+    case_files f;
+    const bool is_in = case_number(name, ".in", f.n);
+    if (!is_in && !case_number(name, ".out", f.n))
+        return;
+    (is_in ? f.in : f.out) = plain ? listed::plain : listed::look;
+    cases.push_back(f);
+}
+
+// The rows in case-number order, a case's two names in one row.
+void by_case(std::vector<case_files> &cases)
+{
+    std::sort(cases.begin(), cases.end(), [](const case_files &a, const case_files &b) { return a.n < b.n; });
+    std::size_t m = 0;
+    for (const case_files &f : cases) {
+        if (m > 0 && cases[m - 1].n == f.n) {
+            // A row holds one name; a case has each name once.
+            case_files &both = cases[m - 1];
+            if (f.in != listed::absent)
+                both.in = f.in;
+            if (f.out != listed::absent)
+                both.out = f.out;
+        } else {
+            cases[m++] = f;
+        }
+    }
+    cases.resize(m);
+}
+
+// The name of case n's file with suffix, after the folder's part of every
+// name, in name: the same buffer for every case.
+void name_case(std::string &name, std::size_t folder, std::int64_t n, std::string_view suffix)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    name.resize(folder);
+    name += '.';
+    name.append(digits, end);
+    name.append(suffix);
+}
+
 } // namespace
 
 void check_folder(const std::string &dir, bool named, bool write, tally_of_verdicts &c)
 {
-    std::map<std::int64_t, case_files> cases;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::int64_t n;
-        const std::string name = it->path().filename().string();
-        const bool is_in = case_number(name, ".in", n);
-        if (!is_in && !case_number(name, ".out", n))
-            continue;
-        // The listing's own word on a plain file spares a look at each
-        // name, which 100,000 small cases would feel.
-        std::error_code type_ec;
-        const bool plain = !it->is_symlink(type_ec) && it->is_regular_file(type_ec);
-        (is_in ? cases[n].in : cases[n].out) = plain ? listed::plain : listed::look;
-    }
+    std::vector<case_files> cases;
+    const std::error_code ec =
+        list_folder(dir, [&cases](std::string_view name, bool plain) { add_listed(cases, name, plain); });
     if (ec) {
         report("cannot read folder " + shown_name(dir) + ": " + ec.message());
         ++c.unread_folders;
@@ -222,14 +282,13 @@ void check_folder(const std::string &dir, bool named, bool write, tally_of_verdi
         ++c.empty_folders;
         return;
     }
-    for (const auto &[n, has] : cases) {
-        const std::string number = dec(n);
-        std::string in = "." + number + ".in";
-        std::string out = "." + number + ".out";
-        if (named) {
-            in = in_folder(dir, in);
-            out = in_folder(dir, out);
-        }
+    by_case(cases);
+    std::string in = named ? in_folder(dir, "") : std::string();
+    std::string out = in;
+    const std::size_t folder = in.size();
+    for (const case_files &has : cases) {
+        name_case(in, folder, has.n, ".in");
+        name_case(out, folder, has.n, ".out");
         if (has.in == listed::absent) {
             say(out, "answer without an input file");
             count(c, judged::alone);
@@ -253,5 +312,5 @@ void check_file(const std::string &name, bool write, tally_of_verdicts &c)
         return;
     }
     const std::string out = name.substr(0, name.size() - 3) + ".out";
-    count(c, check_case({name, out, write, c}, {listed::look, listed::look}));
+    count(c, check_case({name, out, write, c}, {0, listed::look, listed::look}));
 }
