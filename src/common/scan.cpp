@@ -183,9 +183,7 @@ bool read_exact(in_file f, verdict &v, int &err, unsigned char *buf)
 // (the whole file, when it is not split), scanned with reads of its own.  Each read lands just after the bytes of a
 // block the last one left unfinished, so that reads stay whole pieces.
 struct half {
-    // Left unset, as make_unique_for_overwrite leaves it; libc++ 14 lacks
-    // that, and zeroing 64 KiB a file would cost the small cases dear.
-    std::unique_ptr<unsigned char[]> buf{new unsigned char[64 + piece + 64]};
+    unsigned char *buf = nullptr;                                 // 64 + piece + 64 bytes, from kept_buffer
     std::size_t have = 0;                                         // bytes of the half at data(), already read
     std::int64_t off = 0;                                         // of the next read
     std::int64_t to = -1;                                         // where the half ends; -1 at the end of the file
@@ -195,8 +193,21 @@ struct half {
     bool read = true; // false after a failed read, the reason in err
     int err = 0;
 
-    unsigned char *data() const { return buf.get() + 64; }
+    unsigned char *data() const { return buf + 64; }
 };
+
+// The calling thread's buffer for a file's first half (which 0) or its
+// second (1), made at the first file that needs it and kept: a folder of
+// 100,000 small files would otherwise ask for and give back 64 KiB a file.
+// Left unset, as make_unique_for_overwrite leaves it; libc++ 14 lacks that.
+unsigned char *kept_buffer(int which)
+{
+    thread_local std::unique_ptr<unsigned char[]> kept[2];
+    std::unique_ptr<unsigned char[]> &b = kept[which];
+    if (!b)
+        b.reset(new unsigned char[64 + piece + 64]);
+    return b.get();
+}
 
 void scan_half(half &p, in_file f, scan_fn scan)
 {
@@ -317,6 +328,7 @@ plan plan_halves(in_file f, const start &s, std::int64_t split, half &first, hal
     const std::int64_t size = f.size;
     if (size < split || size <= s.at)
         return plan::whole;
+    second.buf = kept_buffer(1);
     second_half(second, f, s.at + (size - s.at) / 2);
     if (!second.read) {
         err = second.err;
@@ -345,6 +357,7 @@ bool read_input(in_file f, verdict &v, int &err, scan_fn scan, std::int64_t spli
     if (scan == nullptr)
         scan = classifiers().back().scan;
     half first;
+    first.buf = kept_buffer(0);
     unsigned char *const data = first.data();
     const std::int64_t got = read_in(f, reinterpret_cast<char *>(data), piece, 0, err);
     if (got < 0)
