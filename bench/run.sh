@@ -19,7 +19,8 @@
 #     (paritycheck) and the portable one alone (paritycheck_portable),
 #     against the read floor: the same file opened and read in 64 KiB
 #     read() calls (bench/reads.cpp); SMALL cases of length 1 checked,
-#     against reading every file of their folder the same way; peak
+#     against reading every file of their folder the same way and against
+#     a plain fscanf validator of the folder (bench/scanf_check.cpp); peak
 #     memory at CHECK_LEN / 10 and CHECK_LEN values.  ONLY=paritycheck
 #     measures this alone, without paritygen's figures.
 # Prints the machine and the date first, then medians over RUNS alternating
@@ -86,7 +87,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # The checker against reading the same files: its verdicts first, which
 # must be ok, then the times in alternating runs.
 check_part() {
-    local dir=$work/check big=$work/check/big small_dir=$work/check/small c p r s z at kib
+    local dir=$work/check big=$work/check/big small_dir=$work/check/small c p r s z v at kib
     free=$(df --output=avail -B1 "$work" | tail -n 1)
     if ((check_len * 9 * 12 / 10 > free)); then
         echo "paritycheck: skipped: a case of $check_len values needs $((check_len * 9 / 1000000)) MB, and tmpfs has" \
@@ -99,9 +100,11 @@ check_part() {
     for prog in paritycheck paritycheck_portable; do
         "$bin/$prog" "$big" >/dev/null || { echo "$prog: the case is not ok" >&2; exit 1; }
     done
-    "$bin/paritycheck" "$small_dir" >/dev/null || { echo "paritycheck: the small cases are not ok" >&2; exit 1; }
+    for prog in paritycheck scanf_check; do
+        "$bin/$prog" "$small_dir" >/dev/null || { echo "$prog: the small cases are not ok" >&2; exit 1; }
+    done
     size=$(stat -c %s "$big/.10.in")
-    for f in c p r s z; do : >"$work/$f"; done
+    for f in c p r s z v; do : >"$work/$f"; done
     for ((i = 0; i < runs; i++)); do
         clock '"$bin/reads" "$big/.10.in" >/dev/null' >>"$work/r"
         clock '"$bin/paritycheck" "$big" >/dev/null' >>"$work/c"
@@ -110,9 +113,10 @@ check_part() {
     for ((i = 0; i < small_runs; i++)); do
         clock '"$bin/reads" "$small_dir" >/dev/null' >>"$work/z"
         clock '"$bin/paritycheck" "$small_dir" >/dev/null' >>"$work/s"
+        clock '"$bin/scanf_check" "$small_dir" >/dev/null' >>"$work/v"
     done
     c=$(median <"$work/c"); p=$(median <"$work/p"); r=$(median <"$work/r")
-    s=$(median <"$work/s"); z=$(median <"$work/z")
+    s=$(median <"$work/s"); z=$(median <"$work/z"); v=$(median <"$work/v")
     echo "paritycheck: one case of $check_len values, $size bytes, on tmpfs; medians of $runs runs"
     awk -v c="$c" -v p="$p" -v r="$r" 'BEGIN {
         printf "  (c) paritycheck          %8.1f ms   c/r %.2f (at most 1.5 wanted)\n", c * 1000, c / r
@@ -120,8 +124,9 @@ check_part() {
         printf "  (r) read floor           %8.1f ms\n", r * 1000
     }'
     echo "paritycheck: $small cases of length 1; medians of $small_runs runs"
-    awk -v s="$s" -v z="$z" 'BEGIN {
-        printf "  (s) paritycheck          %8.1f ms   s/z %.2f (at most 1.5 wanted)\n", s * 1000, s / z
+    awk -v s="$s" -v z="$z" -v v="$v" 'BEGIN {
+        printf "  (s) paritycheck          %8.1f ms   s/z %.2f (at most 1.1 wanted)   s/v %.2f\n", s * 1000, s / z, s / v
+        printf "  (v) scanf validator      %8.1f ms   v/z %.2f\n", v * 1000, v / z
         printf "  (z) read floor           %8.1f ms   (the same files)\n", z * 1000
     }'
     echo "paritycheck: peak memory (maximum resident set)"
