@@ -9,3 +9,9 @@
 // "Bad file descriptor", as it would have, instead of seeming to work.  The
 // first call of every program's main.
 void open_std_files();
+
+// Standard output in blocks of 64 KiB where it is not a terminal: a folder
+// of 100,000 cases says some 4 MB, which the C library's 4 KiB blocks
+// write in a thousand calls.  A terminal keeps its lines as they come.
+// Called before anything is written.
+void buffer_stdout();

@@ -1,6 +1,7 @@
 #include "std_files.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,4 +18,12 @@ void open_std_files()
         if (got >= 0 && got != fd)
             close(got);
     }
+}
+
+void buffer_stdout()
+{
+    // The buffer outlives every write: stdout is flushed after main.
+    static char block[1 << 16];
+    if (isatty(1) == 0)
+        std::setvbuf(stdout, block, _IOFBF, sizeof block);
 }

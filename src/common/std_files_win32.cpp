@@ -1,5 +1,7 @@
 #include "std_files.h"
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <io.h>
 
@@ -13,4 +15,12 @@ void open_std_files()
         if (got >= 0 && got != fd)
             _close(got);
     }
+}
+
+void buffer_stdout()
+{
+    // The buffer outlives every write: stdout is flushed after main.
+    static char block[1 << 16];
+    if (_isatty(1) == 0)
+        std::setvbuf(stdout, block, _IOFBF, sizeof block);
 }

@@ -214,6 +214,7 @@ int check(const options &o)
 int main(int argc, char **argv)
 {
     open_std_files();
+    buffer_stdout();
     report_as("paritycheck");
     try {
         options o;
