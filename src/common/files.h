@@ -16,8 +16,18 @@ enum class file_kind {
     other, // a directory, FIFO, device...: never to be opened
 };
 
-// What stands under name; err holds the reason when that cannot be told.
-file_kind file_kind_of(const char *name, int &err);
+// A folder held open while the files in it are read, so that each is
+// opened by its own name there, not by walking the folder's path again:
+// 100,000 small cases spend a tenth of their time walking it.  no_folder
+// where the platform or the folder gives none: names are then whole.
+using folder_handle = std::intptr_t;
+constexpr folder_handle no_folder = -1;
+folder_handle hold_folder(const char *dir);
+void let_go(folder_handle d);
+
+// What stands under name, in the folder at if it is one; err holds the
+// reason when that cannot be told.
+file_kind file_kind_of(const char *name, int &err, folder_handle at = no_folder);
 
 // A file open for reading.
 struct in_file {
@@ -25,9 +35,10 @@ struct in_file {
     std::int64_t size = -1; // when it was opened; -1 if that cannot be told
 };
 
-// Opens name for reading, if it is a plain file: what took its place since
-// kind_of looked is not read from (other, and err 0).  Gives err 0 when open.
-file_kind open_in(const char *name, in_file &f, int &err);
+// Opens name (in the folder at if it is one) for reading, if it is a plain
+// file: what took its place since kind_of looked is not read from (other,
+// and err 0).  Gives err 0 when open.
+file_kind open_in(const char *name, in_file &f, int &err, folder_handle at = no_folder);
 
 // Reads up to n bytes from offset off: the count, 0 at the end, or -1 with
 // the reason in err.  Safe to call from two threads at once.

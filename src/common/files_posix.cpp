@@ -10,11 +10,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-file_kind file_kind_of(const char *name, int &err)
+folder_handle hold_folder(const char *dir)
+{
+    return open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void let_go(folder_handle d)
+{
+    if (d != no_folder)
+        close(static_cast<int>(d));
+}
+
+namespace {
+
+int fd_of(folder_handle at)
+{
+    return at == no_folder ? AT_FDCWD : static_cast<int>(at);
+}
+
+} // namespace
+
+file_kind file_kind_of(const char *name, int &err, folder_handle at)
 {
     err = 0;
     struct stat st {};
-    if (stat(name, &st) == 0)
+    if (fstatat(fd_of(at), name, &st, 0) == 0)
         return S_ISREG(st.st_mode) ? file_kind::plain : file_kind::other;
     // A dangling link is no file either.
     if (errno == ENOENT)
@@ -23,12 +43,12 @@ file_kind file_kind_of(const char *name, int &err)
     return file_kind::other;
 }
 
-file_kind open_in(const char *name, in_file &f, int &err)
+file_kind open_in(const char *name, in_file &f, int &err, folder_handle at)
 {
     err = 0;
     // Not blocking: a FIFO swapped in since file_kind_of looked does not make us
     // wait for a writer; it is then found no plain file and let go.
-    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openat(fd_of(at), name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         err = errno;
         return err == ENOENT ? file_kind::none : file_kind::other;

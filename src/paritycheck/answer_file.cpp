@@ -33,11 +33,11 @@ std::string answer_bytes(in_file f, const answer_text &a)
 
 } // namespace
 
-std::string read_answer(const std::string &name, answer_text &a, std::string &shown)
+std::string read_answer(const std::string &name, answer_text &a, std::string &shown, folder_handle at, std::size_t own)
 {
     in_file f;
     int err = 0;
-    const file_kind k = open_in(name.c_str(), f, err);
+    const file_kind k = open_in(name.c_str() + own, f, err, at);
     if (k == file_kind::none)
         return {}; // a = none
     if (k != file_kind::plain)

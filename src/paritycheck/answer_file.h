@@ -3,14 +3,19 @@
 #pragma once
 
 #include "check.h"
+#include "files.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 // Reads the answer file name into a, and what it holds as a message shows
 // it into shown (its number, or its bytes quoted).  Returns why it cannot
-// be read ("cannot ..."), or nothing.  A missing file is kind none.
-std::string read_answer(const std::string &name, answer_text &a, std::string &shown);
+// be read ("cannot ..."), or nothing.  A missing file is kind none.  In
+// the folder at, if it is one, the file is opened by name's part from own
+// on, its own name there.
+std::string read_answer(const std::string &name, answer_text &a, std::string &shown, folder_handle at = no_folder,
+                        std::size_t own = 0);
 
 // Puts answer v in the place of the answer file out: written whole to a
 // new file of its own in the same folder, out.RANDOM.tmp, then renamed over

@@ -74,11 +74,14 @@ struct case_files {
 };
 
 // The case being judged: its two names, whether --write may mend it, and
-// the counts it adds to.
+// the counts it adds to; and the folder held open that its files are
+// opened in by the names' parts from own on, if there is one.
 struct a_case {
     const std::string &in, &out;
     bool write;
     tally_of_verdicts &c;
+    folder_handle at = no_folder;
+    std::size_t own = 0;
 };
 
 // What stands under the answer file's name.
@@ -89,14 +92,14 @@ enum class answer_state { read, not_plain, unread };
 answer_state look_at_answer(const a_case &k, listed seen, answer_text &a, std::string &was, std::string &why)
 {
     int err = 0;
-    if (seen == listed::look && file_kind_of(k.out.c_str(), err) == file_kind::other) {
+    if (seen == listed::look && file_kind_of(k.out.c_str() + k.own, err, k.at) == file_kind::other) {
         if (err == 0)
             return answer_state::not_plain;
         why = cannot("read", k.out, err);
         return answer_state::unread;
     }
     if (seen != listed::absent)
-        why = read_answer(k.out, a, was);
+        why = read_answer(k.out, a, was, k.at, k.own);
     return why.empty() ? answer_state::read : answer_state::unread;
 }
 
@@ -197,9 +200,10 @@ judged check_case(const a_case &k, case_files seen)
     in_file f;
     int err = 0;
     // A FIFO or a device is never opened: opening one may wait, or do more.
-    file_kind kind = seen.in == listed::plain ? file_kind::plain : file_kind_of(k.in.c_str(), err);
+    const char *own = k.in.c_str() + k.own;
+    file_kind kind = seen.in == listed::plain ? file_kind::plain : file_kind_of(own, err, k.at);
     if (kind == file_kind::plain)
-        kind = open_in(k.in.c_str(), f, err);
+        kind = open_in(own, f, err, k.at);
     if (kind == file_kind::none || err != 0)
         return unread(k.in, cannot("read", k.in, err != 0 ? err : ENOENT));
     if (kind != file_kind::plain) {
@@ -253,6 +257,15 @@ void by_case(std::vector<case_files> &cases)
     cases.resize(m);
 }
 
+// A folder held open for as long as its cases are read.
+struct held_folder {
+    folder_handle at;
+    explicit held_folder(folder_handle d) : at(d) {}
+    held_folder(const held_folder &) = delete;
+    held_folder &operator=(const held_folder &) = delete;
+    ~held_folder() { let_go(at); }
+};
+
 // The name of case n's file with suffix, after the folder's part of every
 // name, in name: the same buffer for every case.
 void name_case(std::string &name, std::size_t folder, std::int64_t n, std::string_view suffix)
@@ -286,6 +299,8 @@ void check_folder(const std::string &dir, bool named, bool write, tally_of_verdi
     std::string in = named ? in_folder(dir, "") : std::string();
     std::string out = in;
     const std::size_t folder = in.size();
+    const held_folder held(named ? hold_folder(dir.c_str()) : no_folder);
+    const std::size_t own = held.at == no_folder ? 0 : folder;
     for (const case_files &has : cases) {
         name_case(in, folder, has.n, ".in");
         name_case(out, folder, has.n, ".out");
@@ -293,7 +308,7 @@ void check_folder(const std::string &dir, bool named, bool write, tally_of_verdi
             say(out, "answer without an input file");
             count(c, judged::alone);
         } else {
-            count(c, check_case({in, out, write, c}, has));
+            count(c, check_case({in, out, write, c, held.at, own}, has));
         }
     }
 }
@@ -312,5 +327,5 @@ void check_file(const std::string &name, bool write, tally_of_verdicts &c)
         return;
     }
     const std::string out = name.substr(0, name.size() - 3) + ".out";
-    count(c, check_case({name, out, write, c}, {0, listed::look, listed::look}));
+    count(c, check_case({name, out, write, c, no_folder, 0}, {0, listed::look, listed::look}));
 }
