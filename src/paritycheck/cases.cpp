@@ -29,11 +29,16 @@ void add(std::string_view s)
     line.append(s);
 }
 
-void add(std::int64_t v)
+void add_number(std::string &s, std::int64_t v)
 {
     char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-    line.append(digits, end);
+    char *const end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    s.append(digits, end);
+}
+
+void add(std::int64_t v)
+{
+    add_number(line, v);
 }
 
 // A case's line: the name it goes by, shown, then what became of it.
@@ -270,11 +275,9 @@ struct held_folder {
 // name, in name: the same buffer for every case.
 void name_case(std::string &name, std::size_t folder, std::int64_t n, std::string_view suffix)
 {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
     name.resize(folder);
     name += '.';
-    name.append(digits, end);
+    add_number(name, n);
     name.append(suffix);
 }
 
