@@ -40,14 +40,14 @@ file_kind kind_by_handle(const char *name, int &err)
 } // namespace
 
 // Names are opened whole here.
-folder_handle hold_folder(const char *)
+folder_handle hold_folder(const char * /*dir*/)
 {
     return no_folder;
 }
 
-void let_go(folder_handle) {}
+void let_go(folder_handle /*d*/) {}
 
-file_kind file_kind_of(const char *name, int &err, folder_handle)
+file_kind file_kind_of(const char *name, int &err, folder_handle /*at*/)
 {
     err = 0;
     const DWORD a = GetFileAttributesA(name);
@@ -67,7 +67,7 @@ file_kind file_kind_of(const char *name, int &err, folder_handle)
     return file_kind::plain;
 }
 
-file_kind open_in(const char *name, in_file &f, int &err, folder_handle)
+file_kind open_in(const char *name, in_file &f, int &err, folder_handle /*at*/)
 {
     err = 0;
     HANDLE h = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
