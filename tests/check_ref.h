@@ -21,7 +21,8 @@ inline std::ostream &operator<<(std::ostream &os, const verdict &v)
                   : v.cut ? "cut"
                           : "malformed")
               << ", " << v.values << " values, answer " << v.answer << ", length " << v.length << ", '" << v.what
-              << "' at line " << v.line << ", byte " << v.byte;
+              << "' at line " << v.line << ", byte " << v.byte << ", misplaced " << v.t.miss[0] << " even and "
+              << v.t.miss[1] << " odd";
 }
 
 namespace ref {
@@ -135,7 +136,8 @@ inline verdict input(const std::string &s)
             why = "more values than the first line's " + std::to_string(m), byte = x.byte;
         return fail(why, x.line, byte);
     }
-    return {true, want, odd_at_even == even_at_odd ? odd_at_even : -1, {}, 0, 0};
+    return {
+        true, want, odd_at_even == even_at_odd ? odd_at_even : -1, {}, 0, 0, false, 0, {{even_at_odd, odd_at_even}}};
 }
 
 // An answer file: none when empty, a number when it holds one word that is

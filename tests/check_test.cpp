@@ -47,9 +47,12 @@ class Files : public testing::TestWithParam<file> {};
 TEST_P(Files, AreJudgedAsTheirReadersWouldInEveryPieceSize)
 {
     const file &f = GetParam();
+    // The tallies the table leaves out are the plain reader's.
+    verdict want = f.want;
+    want.t = ref::input(f.bytes).t;
     for (std::size_t step = 1; step <= f.bytes.size() + 1; ++step)
-        EXPECT_EQ(read_by(f.bytes, step), f.want) << f.bytes + " by " + std::to_string(step);
-    EXPECT_EQ(ref::input(f.bytes), f.want) << f.bytes + " by the plain reader";
+        EXPECT_EQ(read_by(f.bytes, step), want) << f.bytes + " by " + std::to_string(step);
+    EXPECT_EQ(ref::input(f.bytes), want) << f.bytes + " by the plain reader";
 }
 
 INSTANTIATE_TEST_SUITE_P(

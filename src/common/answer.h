@@ -8,6 +8,8 @@
 // parity belongs.
 struct tally {
     std::int64_t miss[2] = {0, 0};
+
+    friend bool operator==(const tally &, const tally &) = default;
 };
 
 // Which tally a misplaced value at position j counts in: an even position

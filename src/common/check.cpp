@@ -157,7 +157,7 @@ verdict finish(exact_reader &r)
     else if (r.at == exact_reader::stage::values)
         cut(r, "the first line says " + values(r.m) + " and the file ends after " + std::to_string(r.k));
     else
-        r.v = {true, r.k, answer(r.t), {}, 0, 0};
+        r.v = {true, r.k, answer(r.t), {}, 0, 0, false, 0, r.t};
     return r.v;
 }
 

@@ -33,6 +33,7 @@ struct verdict {
     // when it holds none).
     bool cut = false;
     std::int64_t length = 0;
+    tally t = {}; // the misplaced values of each parity, when ok
 
     friend bool operator==(const verdict &, const verdict &) = default;
 };

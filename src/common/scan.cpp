@@ -391,6 +391,6 @@ bool read_input(in_file f, verdict &v, int &err, scan_fn scan, std::int64_t spli
     const std::int64_t m = s.m > 0 ? s.m : 0;
     if (b.unusual || b.ends != m)
         return read_exact(f, v, err, data);
-    v = {true, m, answer(b.t), {}, 0, 0};
+    v = {true, m, answer(b.t), {}, 0, 0, false, 0, b.t};
     return true;
 }
