@@ -1,0 +1,129 @@
+#include "judge.h"
+
+#include "check.h"
+#include "number.h"
+
+#include <cstdio>
+
+namespace {
+
+// The output between white space, for a message: shown byte by byte as
+// paritycheck shows a word, a space left a space; the first and last 16 of
+// it when it is longer than 40.
+std::string shown_output(const std::string &out)
+{
+    std::size_t a = 0, b = out.size();
+    while (a < b && is_space(static_cast<unsigned char>(out[a])))
+        ++a;
+    while (b > a && is_space(static_cast<unsigned char>(out[b - 1])))
+        --b;
+    const std::size_t n = b - a;
+    std::string s = "'";
+    for (std::size_t i = a; i < b; ++i) {
+        if (n > 40 && i == a + 16) {
+            s += "...";
+            i = b - 16;
+        }
+        const auto c = static_cast<unsigned char>(out[i]);
+        s += c == ' ' ? std::string(" ") : shown(c);
+    }
+    s += "'";
+    if (n > 40)
+        s += " (" + std::to_string(n) + " characters)";
+    return s;
+}
+
+std::string mib(std::int64_t bytes)
+{
+    char s[32];
+    std::snprintf(s, sizeof s, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
+    return s;
+}
+
+} // namespace
+
+printed read_printed(const std::string &out)
+{
+    answer_reader r;
+    feed_answer(r, out.data(), out.size());
+    const answer_text a = finish_answer(r);
+    if (r.words == 0)
+        return {};
+    if (a.is == answer_text::kind::number)
+        return {printed::kind::number, a.v};
+    return {printed::kind::other, 0};
+}
+
+std::string secs(double s)
+{
+    char t[32];
+    std::snprintf(t, sizeof t, "%.3f s", s);
+    return t;
+}
+
+judged judge(const outcome &o, const limits &l, std::int64_t answer, std::string &words)
+{
+    const std::string cpu = secs(o.cpu);
+    // A failed run whose peak passed half the limit is taken to have failed
+    // for memory: a data limit makes an allocation fail, which a program
+    // then ends on as it will, and a vector that doubles fails at half.
+    const bool failed = o.how == outcome::end::signalled || (o.how == outcome::end::exited && o.code != 0);
+    if (o.peak >= 0 && (o.peak > l.memory || (failed && o.peak >= l.memory / 2))) {
+        words = "memory limit exceeded: peak " + mib(o.peak) + ", " + cpu;
+        return judged::memory;
+    }
+    switch (o.how) {
+    case outcome::end::cpu:
+        words = "time limit exceeded: stopped after " + cpu;
+        return judged::time;
+    case outcome::end::wall:
+        words = "time limit exceeded: still running after " + secs(wall_bound(l)) + " (" + cpu + " of CPU)";
+        return judged::time;
+    case outcome::end::output:
+        words = "output limit exceeded: more than " + std::to_string(l.output >> 20) + " MiB";
+        return judged::output;
+    case outcome::end::signalled:
+    case outcome::end::exited:
+        break;
+    }
+    if (failed) {
+        words = "runtime error: " +
+                (o.how == outcome::end::exited ? "exit status " + std::to_string(o.code)
+                                               : "killed by " + signal_name(o.code)) +
+                ", " + cpu;
+        if (!o.err.empty())
+            words += "; standard error: " + shown_output(o.err);
+        return judged::runtime;
+    }
+    const printed p = read_printed(o.out);
+    if (p.is == printed::kind::number && p.v == answer) {
+        words = "accepted, " + cpu;
+        return judged::accepted;
+    }
+    words = "wrong answer: printed " +
+            (p.is == printed::kind::nothing  ? std::string("nothing")
+             : p.is == printed::kind::number ? std::to_string(p.v)
+                                             : shown_output(o.out)) +
+            ", the values give " + std::to_string(answer) + ", " + cpu;
+    return judged::wrong;
+}
+
+std::string summary(const std::int64_t (&of)[verdicts], const std::string &slowest, double slowest_cpu)
+{
+    static const char *const names[verdicts] = {"accepted",
+                                                 "wrong answer",
+                                                 "time limit exceeded",
+                                                 "runtime error",
+                                                 "memory limit exceeded",
+                                                 "output limit exceeded",
+                                                 "not run"};
+    std::int64_t all = 0;
+    for (const std::int64_t n : of)
+        all += n;
+    std::string s = std::to_string(all) + (all == 1 ? " case:" : " cases:");
+    for (int k = 0; k < verdicts; ++k)
+        s += std::string(k == 0 ? " " : ", ") + std::to_string(of[k]) + " " + names[k];
+    if (!slowest.empty())
+        s += "; slowest " + slowest + ", " + secs(slowest_cpu);
+    return s;
+}

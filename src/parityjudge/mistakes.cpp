@@ -1,0 +1,55 @@
+#include "mistakes.h"
+
+#include <algorithm>
+
+namespace {
+
+std::int64_t minus_one(std::int64_t, std::int64_t, std::int64_t)
+{
+    return -1;
+}
+
+std::int64_t zero(std::int64_t, std::int64_t, std::int64_t)
+{
+    return 0;
+}
+
+std::int64_t unchecked(std::int64_t, std::int64_t x, std::int64_t)
+{
+    return x;
+}
+
+std::int64_t every(std::int64_t, std::int64_t x, std::int64_t y)
+{
+    return x + y;
+}
+
+std::int64_t larger(std::int64_t, std::int64_t x, std::int64_t y)
+{
+    return std::max(x, y);
+}
+
+// Taken from 1, every position's parity flips: the values it calls
+// misplaced are the even ones at even positions, (n + 1) / 2 - x of them,
+// and the odd ones at odd positions, n / 2 - y.
+std::int64_t from_one(std::int64_t n, std::int64_t x, std::int64_t y)
+{
+    const std::int64_t even = (n + 1) / 2 - x, odd = n / 2 - y;
+    return even == odd ? even : -1;
+}
+
+const mistake table[] = {
+    {"answers -1 always", minus_one},
+    {"answers 0 always", zero},
+    {"answers the odd values at even positions, unchecked", unchecked},
+    {"answers every misplaced value", every},
+    {"answers the larger count", larger},
+    {"counts positions from 1", from_one},
+};
+
+} // namespace
+
+std::span<const mistake> mistakes()
+{
+    return table;
+}

@@ -1,0 +1,119 @@
+#include "options.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+const char usage[] =
+    "Usage: parityjudge [OPTION]... [--] COMMAND [ARG]...\n"
+    "       parityjudge --mistakes [--tests FOLDER] [--case N]...\n"
+    "Runs COMMAND on each test case .N.in of the current folder, the case as its\n"
+    "standard input, and judges what it prints against the answer the values give.\n"
+    "COMMAND runs as you, with your rights: no sandbox.\n"
+    "\n"
+    "  --tests FOLDER         the cases of FOLDER\n"
+    "  --case N               only case N (again for more)\n"
+    "  --time-limit SECONDS   CPU time a case, default 2\n"
+    "  --memory-limit MIB     data memory, default 256\n"
+    "  --output-limit MIB     standard output, default 1\n"
+    "  --jobs N               N cases at once, default 1\n"
+    "  --mistakes             judge six usual wrong answers, running nothing\n"
+    "  -h, --help             show this and end\n"
+    "  --version              show the version and end\n"
+    "\n"
+    "Status: 0 every case accepted (every mistake caught), 1 some case not or no\n"
+    "case, 2 trouble (a wrong option, COMMAND cannot start, a folder not read).\n";
+
+namespace {
+
+bool whole(const std::string &s, std::int64_t lo, std::int64_t hi, std::int64_t &v)
+{
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc{} && end == s.data() + s.size() && v >= lo && v <= hi;
+}
+
+// Decimals with a point: "2", "0.5", ".25"; no sign, no exponent.
+bool decimal(const std::string &s, double &v)
+{
+    if (s.empty() || s.find_first_not_of("0123456789.") != std::string::npos ||
+        s.find('.') != s.rfind('.') || s == ".")
+        return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc{} && end == s.data() + s.size() && std::isfinite(v);
+}
+
+} // namespace
+
+asked parse(const std::vector<std::string> &args, options &o, std::string &why)
+{
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        std::string a = args[k];
+        if (a == "--") {
+            o.command.assign(args.begin() + static_cast<std::ptrdiff_t>(k) + 1, args.end());
+            break;
+        }
+        if (a.empty() || a[0] != '-' || a == "-") {
+            o.command.assign(args.begin() + static_cast<std::ptrdiff_t>(k), args.end());
+            break;
+        }
+        if (a == "-h" || a == "--help")
+            return asked::help;
+        if (a == "--version")
+            return asked::version;
+        if (a == "--mistakes") {
+            o.mistakes = true;
+            continue;
+        }
+        // An option with a value: --name VALUE or --name=VALUE.
+        std::string value;
+        const auto eq = a.find('=');
+        if (eq != std::string::npos) {
+            value = a.substr(eq + 1);
+            a.resize(eq);
+        } else if (a == "--tests" || a == "--case" || a == "--time-limit" || a == "--memory-limit" ||
+                   a == "--output-limit" || a == "--jobs") {
+            if (++k == args.size()) {
+                why = "option '" + a + "' needs a value";
+                return asked::wrong;
+            }
+            value = args[k];
+        }
+        std::int64_t n = 0;
+        bool good = true;
+        if (a == "--tests") {
+            o.tests = value;
+            o.named = true;
+            good = !value.empty();
+        } else if (a == "--case") {
+            good = whole(value, 0, INT64_MAX, n);
+            o.cases.push_back(n);
+        } else if (a == "--time-limit") {
+            good = decimal(value, o.lim.cpu) && o.lim.cpu > 0 && o.lim.cpu <= 86400;
+        } else if (a == "--memory-limit") {
+            good = whole(value, 1, std::int64_t{1} << 20, n);
+            o.lim.memory = n << 20;
+        } else if (a == "--output-limit") {
+            good = whole(value, 1, 4096, n);
+            o.lim.output = n << 20;
+        } else if (a == "--jobs") {
+            good = whole(value, 1, 256, n);
+            o.jobs = static_cast<int>(n);
+        } else {
+            why = "unknown option '" + a + "'";
+            return asked::wrong;
+        }
+        if (!good) {
+            why = "'" + value + "' is not a value for " + a;
+            return asked::wrong;
+        }
+    }
+    if (o.mistakes && !o.command.empty()) {
+        why = "--mistakes runs nothing, so it takes no COMMAND";
+        return asked::wrong;
+    }
+    if (!o.mistakes && o.command.empty()) {
+        why = "no COMMAND to judge";
+        return asked::wrong;
+    }
+    return asked::judge;
+}

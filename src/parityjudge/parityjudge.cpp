@@ -1,0 +1,307 @@
+// parityjudge: runs a solution on every case of a folder and judges what it
+// prints by the answer the values give, or, with --mistakes, judges six
+// usual wrong answers on the folder's cases, running nothing.
+//
+// A line on standard output for each case, in case-number order, then one
+// that sums up.  Status 0 when every case is accepted (every mistake
+// caught), 1 when one is not or the folder holds no case, 2 for trouble.
+
+#include "cannot.h"
+#include "case_name.h"
+#include "check.h"
+#include "files.h"
+#include "judge.h"
+#include "mistakes.h"
+#include "name.h"
+#include "options.h"
+#include "run.h"
+#include "scan.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int status = 0; // the worst so far
+
+void error(const std::string &why)
+{
+    std::fprintf(stderr, "parityjudge: %s\n", why.c_str());
+    status = 2;
+}
+
+// A line of standard output, flushed at once: a judge that is stopped
+// keeps every line it has printed, and a slow run's lines are seen.
+void say(const std::string &line)
+{
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+std::string values(std::int64_t n)
+{
+    return std::to_string(n) + (n == 1 ? " value" : " values");
+}
+
+struct a_case {
+    std::int64_t n = 0;
+    bool has_out = false;
+    std::string in, out; // the names, and their paths
+    fs::path in_path, out_path;
+};
+
+// The cases of the folder, in case-number order; false, said, when it
+// cannot be read.
+bool list_cases(const options &o, std::vector<a_case> &cases)
+{
+    std::map<std::int64_t, bool> found; // whether it has an answer file
+    std::map<std::int64_t, bool> answers;
+    std::error_code ec;
+    for (fs::directory_iterator it(o.tests, ec), end; !ec && it != end; it.increment(ec)) {
+        std::int64_t n;
+        const std::string name = it->path().filename().string();
+        if (case_of(name, ".in", n))
+            found.emplace(n, false);
+        else if (case_of(name, ".out", n))
+            answers[n] = true;
+    }
+    if (ec) {
+        error("cannot read folder " + shown_name(o.tests) + ": " + ec.message());
+        return false;
+    }
+    for (auto &[n, has_out] : found)
+        has_out = answers.count(n) > 0;
+    if (!o.cases.empty()) {
+        std::map<std::int64_t, bool> asked;
+        for (const std::int64_t n : o.cases) {
+            if (found.count(n) == 0) {
+                error("no case " + std::to_string(n) + " in " + (o.named ? shown_name(o.tests) : "this folder"));
+                return false;
+            }
+            asked[n] = found[n];
+        }
+        found.swap(asked);
+    }
+    for (const auto &[n, has_out] : found) {
+        a_case c;
+        c.n = n;
+        c.has_out = has_out;
+        c.in = "." + std::to_string(n) + ".in";
+        c.out = "." + std::to_string(n) + ".out";
+        c.in_path = fs::path(o.tests) / c.in;
+        c.out_path = fs::path(o.tests) / c.out;
+        cases.push_back(std::move(c));
+    }
+    return true;
+}
+
+// The verdict the values of the case's input give; false, with the words
+// of its line, when it is not to be run.
+bool read_case(const a_case &c, verdict &v, std::string &words)
+{
+    const std::string path = c.in_path.string();
+    in_file f;
+    int err = 0;
+    file_kind k = kind_of(path.c_str(), err);
+    if (k == file_kind::plain)
+        k = open_in(path.c_str(), f, err);
+    if (k == file_kind::none || err != 0) {
+        words = cannot("read", c.in, err != 0 ? err : ENOENT);
+        error(cannot("read", shown_name(path), err != 0 ? err : ENOENT));
+        return false;
+    }
+    if (k != file_kind::plain) {
+        words = "not a plain file";
+        return false;
+    }
+    const bool read = read_input(f, v, err);
+    close_in(f);
+    if (!read) {
+        words = cannot("read", c.in, err);
+        error(cannot("read", shown_name(path), err));
+        return false;
+    }
+    if (!v.ok) {
+        words = "malformed: " + v.what + " (line " + std::to_string(v.line) + ", byte " + std::to_string(v.byte) + ")";
+        return false;
+    }
+    return true;
+}
+
+// What the answer file says beside the values, when it disagrees.
+std::string answer_note(const a_case &c, std::int64_t answer)
+{
+    if (!c.has_out)
+        return "";
+    const std::string path = c.out_path.string();
+    in_file f;
+    int err = 0;
+    if (kind_of(path.c_str(), err) != file_kind::plain || open_in(path.c_str(), f, err) != file_kind::plain)
+        return " (" + c.out + " is not a plain file)";
+    answer_reader r;
+    char buf[4096];
+    std::int64_t got;
+    // Past a few words it is wrong whatever follows.
+    while (r.words < 2 && (got = read_in(f, buf, sizeof buf, r.pos, err)) > 0)
+        feed_answer(r, buf, static_cast<std::size_t>(got));
+    close_in(f);
+    const answer_text a = finish_answer(r);
+    if (a.is == answer_text::kind::number && a.v == answer)
+        return "";
+    if (a.is == answer_text::kind::number)
+        return " (" + c.out + " is wrong: it holds " + std::to_string(a.v) + ")";
+    return " (" + c.out + " is wrong: it holds " + (r.words == 0 ? "nothing" : "no one number") + ")";
+}
+
+int judge_all(const options &o, const std::vector<a_case> &cases, std::int64_t (&of)[verdicts])
+{
+    std::string path;
+    int err = 0;
+    if (!find_command(o.command[0], path, err)) {
+        error(cannot("run", shown_name(o.command[0]), err));
+        return 2;
+    }
+    struct pending {
+        std::int64_t answer = 0;
+        std::string note, line;
+        bool ready = false;
+    };
+    std::map<std::size_t, pending> waiting;
+    std::size_t shown = 0;
+    std::string slowest;
+    double slowest_cpu = -1;
+    // The lines in case-number order, each as soon as those before it are in.
+    const auto flush = [&] {
+        for (auto it = waiting.find(shown); it != waiting.end() && it->second.ready; it = waiting.find(shown)) {
+            say(it->second.line);
+            waiting.erase(it);
+            ++shown;
+        }
+    };
+    const next_fn next = [&](std::size_t i) -> const char * {
+        static std::string in;
+        const a_case &c = cases[i];
+        verdict v;
+        std::string words;
+        pending &p = waiting[i];
+        if (!read_case(c, v, words)) {
+            p.line = c.in + ": not run: " + words;
+            p.ready = true;
+            ++of[static_cast<int>(judged::not_run)];
+            flush();
+            return nullptr;
+        }
+        p.answer = v.answer;
+        p.note = answer_note(c, v.answer);
+        in = c.in_path.string();
+        return in.c_str();
+    };
+    const done_fn done = [&](std::size_t i, const outcome &r) {
+        pending &p = waiting[i];
+        std::string words;
+        ++of[static_cast<int>(judge(r, o.lim, p.answer, words))];
+        p.line = cases[i].in + ": " + words + p.note;
+        p.ready = true;
+        if (r.cpu > slowest_cpu) {
+            slowest_cpu = r.cpu;
+            slowest = cases[i].in;
+        }
+        flush();
+    };
+    solution s{path, o.command};
+    std::string trouble;
+    if (!run_all(s, o.lim, o.jobs, cases.size(), next, done, trouble)) {
+        flush();
+        error(trouble);
+        return 2;
+    }
+    say(summary(of, slowest, slowest_cpu));
+    return of[0] == static_cast<std::int64_t>(cases.size()) && !cases.empty() ? 0 : 1;
+}
+
+int judge_mistakes(const std::vector<a_case> &cases)
+{
+    const auto list = mistakes();
+    std::vector<std::int64_t> caught(list.size(), 0);
+    std::vector<std::string> first(list.size());
+    std::int64_t longest = -1;
+    std::string longest_name;
+    int worst = 0;
+    for (const a_case &c : cases) {
+        verdict v;
+        std::string words;
+        if (!read_case(c, v, words)) {
+            std::fprintf(stderr, "parityjudge: %s left out: %s\n", c.in.c_str(), words.c_str());
+            worst = 1;
+            continue;
+        }
+        const std::int64_t x = odd_at_even(v.t), y = even_at_odd(v.t);
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (list[k].answer(v.values, x, y) == v.answer)
+                continue;
+            if (caught[k]++ == 0)
+                first[k] = c.in;
+        }
+        // Of two as long, the later.
+        if (v.answer != -1 && v.values >= longest) {
+            longest = v.values;
+            longest_name = c.in;
+        }
+    }
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        if (caught[k] == 0) {
+            say(std::string(list[k].name) + ": let through by every case");
+            worst = 1;
+        } else {
+            say(std::string(list[k].name) + ": caught by " + std::to_string(caught[k]) +
+                (caught[k] == 1 ? " case" : " cases") + ", the first " + first[k]);
+        }
+    }
+    if (longest < 0)
+        say("every answer is -1: a solution answering -1 always passes every case");
+    else
+        say("the longest case whose answer is not -1 has " + values(longest) + " (" + longest_name +
+            "): a solution answering -1 to every longer array passes every case");
+    return cases.empty() ? 1 : worst;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    open_standard();
+    options o;
+    std::string why;
+    switch (parse(std::vector<std::string>(argv + 1, argv + argc), o, why)) {
+    case asked::help:
+        std::fputs(usage, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 2;
+    case asked::version:
+        std::puts("parityjudge (paritygen) " PARITYGEN_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 2;
+    case asked::wrong:
+        error(why + "; 'parityjudge --help' shows the usage");
+        return 2;
+    case asked::judge:
+        break;
+    }
+    std::vector<a_case> cases;
+    if (!list_cases(o, cases))
+        return 2;
+    if (cases.empty())
+        std::fprintf(stderr, "parityjudge: no test cases in %s (files named .N.in and .N.out)\n",
+                     o.named ? shown_name(o.tests).c_str() : "this folder");
+    std::int64_t of[verdicts] = {};
+    const int judged_status = o.mistakes ? judge_mistakes(cases) : judge_all(o, cases, of);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        error(cannot("write", "standard output", errno));
+    return status != 0 ? status : judged_status;
+}

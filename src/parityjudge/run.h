@@ -1,0 +1,68 @@
+// One solution run on one case's input, many at once, by each platform's
+// own calls (run_posix.cpp, run_win32.cpp).  The run is kept in hand, not
+// shut in: the solution runs as the user, with the user's rights.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct limits {
+    double cpu = 2;                           // seconds of CPU time, user and system
+    std::int64_t memory = std::int64_t{256} << 20; // bytes of data
+    std::int64_t output = std::int64_t{1} << 20;   // bytes of standard output
+};
+
+// A solution that sleeps or waits uses no CPU time: the wall clock stops it
+// at twice its CPU limit, and never less than a second more.
+inline double wall_bound(const limits &l)
+{
+    return l.cpu * 2 > l.cpu + 1 ? l.cpu * 2 : l.cpu + 1;
+}
+
+// How a run ended.
+struct outcome {
+    enum class end { exited, signalled, cpu, wall, output } how = end::exited;
+    int code = 0;           // the exit status, or the signal that ended it
+    double cpu = 0;         // seconds of CPU time it and the children it waited for used
+    std::int64_t peak = -1; // its peak memory in bytes, -1 where the system does not tell
+    std::string out;        // its standard output, up to the limit
+    std::string err;        // the first line of its standard error
+};
+
+// The program to run: path, absolute, and its arguments, the first its name
+// as typed.
+struct solution {
+    std::string path;
+    std::vector<std::string> args;
+};
+
+// Finds name as a shell finds a command: a name with a separator from the
+// current folder, any other along PATH.  Gives the absolute path, or the
+// reason it cannot be run in err.
+bool find_command(const std::string &name, std::string &path, int &err);
+
+// The input file of case i, or null when it is not to be run.
+using next_fn = std::function<const char *(std::size_t)>;
+// Case i has been run.
+using done_fn = std::function<void(std::size_t, const outcome &)>;
+
+// Runs s on the cases 0 to count - 1 in turn, each with its input file as
+// standard input, in an empty folder of its own that goes with it, at most
+// jobs at once.  Calls done in the order the runs end.  False, with the
+// message in trouble, when the solution cannot be started or a folder
+// cannot be made or removed; the runs under way are then stopped.  A
+// signal that ends the program stops the runs, removes their folders and
+// then ends it as that signal would have.
+bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, const next_fn &next, const done_fn &done,
+             std::string &trouble);
+
+// Makes sure standard input, output and error are open, on the null
+// device where they were closed, before anything else is: no file or pipe
+// of the judge's may land on one, to be taken for it by a solution.
+void open_standard();
+
+// Where the system can tell it, the name of a signal ("SIGSEGV").
+std::string signal_name(int sig);

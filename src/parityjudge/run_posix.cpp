@@ -1,0 +1,587 @@
+// The runs on Linux.  Each solution is started by a clone that shares the
+// judge's memory until it execs (CLONE_VM | CLONE_VFORK, the way posix_spawn
+// is made), so that no copy of the judge is ever made, and so that the child
+// can set what posix_spawn cannot: its limits and its death with the judge.
+// One thread, the one that lives as long as the judge, starts every run and
+// waits on all of them at once; the death signal follows the thread that
+// started the child, so no other thread may start one.
+#include "run.h"
+
+#include "cannot.h"
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef CLOSE_RANGE_CLOEXEC
+#define CLOSE_RANGE_CLOEXEC (1U << 2)
+#endif
+
+extern char **environ;
+
+namespace {
+
+// What the clone's child is given, all made before it starts: between the
+// clone and the exec it shares the judge's memory, so it may call nothing
+// that takes a lock or allocates.
+struct start {
+    const char *path;
+    char *const *argv;
+    int in, out, err, report, dir;
+    pid_t parent;
+    rlimit cpu, data, core;
+    const sigset_t *reset; // the signals not at their default action here
+};
+
+int child(void *p)
+{
+    const start &s = *static_cast<const start *>(p);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sigismember(s.reset, sig) == 1)
+            sigaction(sig, &dfl, nullptr);
+    int err = 0;
+    if (setpgid(0, 0) != 0 || prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        err = errno;
+    // A judge that died before the line above sends no signal: its child
+    // has been given to another parent.
+    if (err == 0 && getppid() != s.parent)
+        _exit(127);
+    if (err == 0 && (dup2(s.in, 0) < 0 || dup2(s.out, 1) < 0 || dup2(s.err, 2) < 0 || fchdir(s.dir) != 0 ||
+                     setrlimit(RLIMIT_CPU, &s.cpu) != 0 || setrlimit(RLIMIT_DATA, &s.data) != 0 ||
+                     setrlimit(RLIMIT_CORE, &s.core) != 0))
+        err = errno;
+    if (err == 0) {
+        // Every descriptor of the judge's is close-on-exec, but those it was
+        // given by whoever started it need not be; a kernel without the call
+        // leaves them.
+        syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execve(s.path, s.argv, environ);
+        err = errno;
+    }
+    // The report pipe tells the judge why; its end of it sees nothing at all
+    // once the exec has closed this one.
+    ssize_t w;
+    do
+        w = write(s.report, &err, sizeof err);
+    while (w < 0 && errno == EINTR);
+    _exit(127);
+}
+
+// A run under way.
+struct job {
+    std::size_t index = 0;
+    pid_t pid = -1;
+    int pidfd = -1, out = -1, err = -1, dir = -1;
+    std::string dir_name;
+    clockid_t clock{};
+    bool has_clock = false;
+    timespec began{};
+    bool stopped = false;
+    outcome o;
+};
+
+// Signals that end the judge: each stops the runs and removes their
+// folders first, from the loop, told through a pipe.
+const int ending[] = {
+    SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
+#if defined(SIGPOLL)
+    SIGPOLL,
+#elif defined(SIGIO)
+    SIGIO,
+#endif
+};
+
+int signal_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t caught = 0;
+
+void on_signal(int sig)
+{
+    const int saved = errno;
+    caught = sig;
+    const char c = 0;
+    if (write(signal_pipe[1], &c, 1) < 0) {
+        // Full: a byte is already there to wake the loop.
+    }
+    errno = saved;
+}
+
+// The handlers, once; a signal ignored when the judge started stays
+// ignored, as under nohup.  A reader that left standard output makes a
+// write fail, said like any other.  reset gets every signal not at its
+// default action, for the children.
+bool catch_signals(sigset_t &reset, std::string &trouble)
+{
+    if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        trouble = cannot("make", "a pipe", errno);
+        return false;
+    }
+    for (const int sig : ending) {
+        struct sigaction was {};
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction sa {};
+        sa.sa_handler = on_signal;
+        sigfillset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(sig, &sa, nullptr);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    sigemptyset(&reset);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction now {};
+        if (sig != SIGKILL && sig != SIGSTOP && sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_DFL)
+            sigaddset(&reset, sig);
+    }
+    return true;
+}
+
+double seconds(const timeval &t)
+{
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+double since(const timespec &t)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec - t.tv_sec) + static_cast<double>(now.tv_nsec - t.tv_nsec) / 1e9;
+}
+
+// Empties the folder open as fd, never following a link: a link is
+// removed, not what it names.  False, with errno, at the first failure.
+bool empty_folder(int fd)
+{
+    // The solution may have taken its own rights away.
+    fchmod(fd, 0700);
+    std::vector<std::string> names;
+    const int list = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    DIR *d = list < 0 ? nullptr : fdopendir(list);
+    if (d == nullptr) {
+        if (list >= 0)
+            close(list);
+        return false;
+    }
+    while (const dirent *e = readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    closedir(d);
+    for (const auto &name : names) {
+        if (unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT)
+            continue;
+        if (errno != EISDIR && errno != EPERM)
+            return false;
+        const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int sub = openat(fd, name.c_str(), flags);
+        if (sub < 0 && errno == EACCES && fchmodat(fd, name.c_str(), 0700, AT_SYMLINK_NOFOLLOW) == 0)
+            sub = openat(fd, name.c_str(), flags);
+        if (sub < 0)
+            return false;
+        const bool emptied = empty_folder(sub);
+        const int saved = errno;
+        close(sub);
+        errno = saved;
+        if (!emptied || (unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT))
+            return false;
+    }
+    return true;
+}
+
+// The folder runs are made in: $TMPDIR, else /tmp.
+std::string temp_root()
+{
+    const char *t = std::getenv("TMPDIR");
+    std::string root = t != nullptr && *t != '\0' ? t : "/tmp";
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(root, ec);
+    return ec ? root : p.string();
+}
+
+class runs {
+public:
+    runs(const solution &s, const limits &l) : lim(l)
+    {
+        for (const auto &a : s.args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        path = s.path;
+        root = temp_root();
+    }
+
+    bool begin(std::string &trouble) { return catch_signals(reset, trouble); }
+
+    // Starts case index on the input file in.
+    bool launch(std::size_t index, const char *in, std::string &trouble);
+    // Waits until something happens, then ends every run that has ended.
+    bool step(const done_fn &done, std::string &trouble);
+    // Stops every run and removes its folder.
+    void stop_all();
+    std::size_t running() const { return jobs.size(); }
+
+private:
+    limits lim;
+    std::string path, root;
+    std::vector<char *> argv;
+    sigset_t reset{};
+    std::vector<job> jobs;
+
+    bool finish(job &j, std::string &trouble);
+};
+
+// A descriptor closed, if open.
+void shut(int &fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+bool runs::launch(std::size_t index, const char *in, std::string &trouble)
+{
+    job j;
+    j.index = index;
+    std::string name = root + "/parityjudge-XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) {
+        trouble = cannot("make a folder in", root, errno);
+        return false;
+    }
+    j.dir_name = name;
+    j.dir = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (j.dir < 0)
+        trouble = cannot("open", name, errno);
+    int input = -1, out[2] = {-1, -1}, err[2] = {-1, -1}, report[2] = {-1, -1};
+    if (trouble.empty() && (input = open(in, O_RDONLY | O_CLOEXEC)) < 0)
+        trouble = cannot("read", in, errno);
+    if (trouble.empty() &&
+        (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0))
+        trouble = cannot("make", "a pipe", errno);
+    if (trouble.empty()) {
+        const auto cpu = static_cast<rlim_t>(std::ceil(lim.cpu));
+        const auto data = static_cast<rlim_t>(lim.memory);
+        const start s{path.c_str(), argv.data(), input,      out[1],     err[1], report[1], j.dir, getpid(),
+                      {cpu, cpu + 1}, {data, data},  {0, 0}, &reset};
+        // No handler of the judge's may run in the child while it shares the
+        // judge's memory: every signal waits until the child has reset them.
+        alignas(64) static unsigned char stack[1 << 16];
+        sigset_t all, was;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &was);
+        clock_gettime(CLOCK_MONOTONIC, &j.began);
+        j.pid = clone(child, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, const_cast<start *>(&s));
+        const int why = errno;
+        pthread_sigmask(SIG_SETMASK, &was, nullptr);
+        if (j.pid < 0)
+            trouble = cannot("start", argv[0], why);
+    }
+    shut(input);
+    shut(out[1]);
+    shut(err[1]);
+    shut(report[1]);
+    j.out = out[0];
+    j.err = err[0];
+    if (j.pid > 0) {
+        int why = 0;
+        ssize_t got;
+        do
+            got = read(report[0], &why, sizeof why);
+        while (got < 0 && errno == EINTR);
+        if (got == static_cast<ssize_t>(sizeof why))
+            trouble = cannot("run", argv[0], why);
+    }
+    shut(report[0]);
+    if (!trouble.empty()) {
+        j.stopped = true;
+        jobs.push_back(std::move(j));
+        stop_all();
+        return false;
+    }
+    fcntl(j.out, F_SETFL, O_NONBLOCK);
+    fcntl(j.err, F_SETFL, O_NONBLOCK);
+    j.pidfd = static_cast<int>(syscall(SYS_pidfd_open, j.pid, 0));
+    j.has_clock = clock_getcpuclockid(j.pid, &j.clock) == 0;
+    jobs.push_back(std::move(j));
+    return true;
+}
+
+// What a pipe holds now, without waiting: its standard output up to the
+// limit and a byte more, its standard error up to its first line ended.
+void take(job &j, const limits &lim)
+{
+    char buf[65536];
+    while (j.out >= 0) {
+        const ssize_t got = read(j.out, buf, sizeof buf);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0)
+            shut(j.out);
+        if (got <= 0)
+            break;
+        const auto room = static_cast<std::size_t>(lim.output + 1) - j.o.out.size();
+        j.o.out.append(buf, std::min(room, static_cast<std::size_t>(got)));
+        if (static_cast<std::int64_t>(j.o.out.size()) > lim.output) {
+            j.o.out.resize(static_cast<std::size_t>(lim.output));
+            j.o.how = outcome::end::output;
+            j.stopped = true;
+            kill(-j.pid, SIGKILL);
+            shut(j.out);
+        }
+    }
+    while (j.err >= 0) {
+        const ssize_t got = read(j.err, buf, sizeof buf);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0)
+            shut(j.err);
+        if (got <= 0)
+            break;
+        const bool ended = j.o.err.find('\n') != std::string::npos;
+        if (!ended && j.o.err.size() < 200)
+            j.o.err.append(buf, std::min(static_cast<std::size_t>(got), 200 - j.o.err.size()));
+    }
+}
+
+bool runs::finish(job &j, std::string &trouble)
+{
+    // The leader is not reaped yet, so its group's number is still its own:
+    // whatever is left of the group goes first.
+    kill(-j.pid, SIGKILL);
+    int status = 0;
+    rusage ru{};
+    while (wait4(j.pid, &status, 0, &ru) < 0 && errno == EINTR) {
+    }
+    // What the leader wrote is in the pipes; a child it left behind may hold
+    // them open, and is not waited for.
+    take(j, lim);
+    shut(j.out);
+    shut(j.err);
+    shut(j.pidfd);
+    outcome &o = j.o;
+    o.err = o.err.substr(0, o.err.find('\n'));
+    if (!o.err.empty() && o.err.back() == '\r')
+        o.err.pop_back();
+    o.cpu = seconds(ru.ru_utime) + seconds(ru.ru_stime);
+    o.peak = static_cast<std::int64_t>(ru.ru_maxrss) * 1024;
+    if (!j.stopped) {
+        if (WIFEXITED(status)) {
+            o.how = outcome::end::exited;
+            o.code = WEXITSTATUS(status);
+        } else {
+            o.how = outcome::end::signalled;
+            o.code = WTERMSIG(status);
+            // The CPU limit's own signal, or the kill that follows it.
+            if (o.code == SIGXCPU || (o.code == SIGKILL && o.cpu >= std::ceil(lim.cpu)))
+                o.how = outcome::end::cpu;
+        }
+    }
+    if (o.how == outcome::end::exited && o.cpu > lim.cpu)
+        o.how = outcome::end::cpu;
+    const bool emptied = empty_folder(j.dir);
+    int why = errno;
+    shut(j.dir);
+    if (emptied && rmdir(j.dir_name.c_str()) != 0)
+        why = errno;
+    else if (emptied)
+        return true;
+    trouble = cannot("remove", j.dir_name, why);
+    return false;
+}
+
+bool runs::step(const done_fn &done, std::string &trouble)
+{
+    std::vector<pollfd> fds{{signal_pipe[0], POLLIN, 0}};
+    double wait = 3600;
+    for (const job &j : jobs) {
+        for (const int fd : {j.out, j.err, j.pidfd})
+            if (fd >= 0)
+                fds.push_back({fd, POLLIN, 0});
+        if (j.pidfd < 0)
+            wait = std::min(wait, 0.01); // no other word of its end
+        if (j.stopped)
+            continue;
+        wait = std::min(wait, wall_bound(lim) - since(j.began));
+        timespec used{};
+        if (j.has_clock && clock_gettime(j.clock, &used) == 0)
+            wait = std::min(wait, lim.cpu - (static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9));
+    }
+    const int ms = static_cast<int>(std::ceil(std::max(wait, 0.0) * 1000)) + 1;
+    if (poll(fds.data(), fds.size(), ms) < 0 && errno != EINTR) {
+        trouble = cannot("wait for", "the runs", errno);
+        return false;
+    }
+    for (std::size_t k = 0; k < jobs.size();) {
+        job &j = jobs[k];
+        take(j, lim);
+        siginfo_t si{};
+        const bool ended = waitid(P_PID, static_cast<id_t>(j.pid), &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid != 0;
+        if (!ended && !j.stopped) {
+            timespec used{};
+            const double cpu = j.has_clock && clock_gettime(j.clock, &used) == 0
+                                   ? static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9
+                                   : 0;
+            const double wall = since(j.began);
+            if (cpu > lim.cpu || wall > wall_bound(lim)) {
+                j.o.how = cpu > lim.cpu ? outcome::end::cpu : outcome::end::wall;
+                j.stopped = true;
+                kill(-j.pid, SIGKILL);
+            }
+        }
+        if (!ended) {
+            ++k;
+            continue;
+        }
+        if (!finish(j, trouble)) {
+            jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(k));
+            stop_all();
+            return false;
+        }
+        const job over = std::move(j);
+        jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(k));
+        done(over.index, over.o);
+    }
+    return true;
+}
+
+void runs::stop_all()
+{
+    for (job &j : jobs) {
+        if (j.pid > 0) {
+            kill(-j.pid, SIGKILL);
+            int status;
+            while (waitpid(j.pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        shut(j.out);
+        shut(j.err);
+        shut(j.pidfd);
+        if (j.dir >= 0)
+            empty_folder(j.dir);
+        shut(j.dir);
+        if (!j.dir_name.empty())
+            rmdir(j.dir_name.c_str());
+    }
+    jobs.clear();
+}
+
+// Ends the judge as the signal caught would have, once its runs are gone.
+[[noreturn]] void die(runs &r)
+{
+    const int sig = caught;
+    r.stop_all();
+    std::signal(sig, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+} // namespace
+
+void open_standard()
+{
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
+            _exit(2);
+}
+
+bool find_command(const std::string &name, std::string &path, int &err)
+{
+    namespace fs = std::filesystem;
+    const auto runnable = [&err](const std::string &p) {
+        struct stat st {};
+        if (stat(p.c_str(), &st) != 0)
+            err = errno;
+        else if (S_ISDIR(st.st_mode))
+            err = EISDIR;
+        else if (access(p.c_str(), X_OK) != 0)
+            err = errno;
+        else
+            return true;
+        return false;
+    };
+    std::error_code ec;
+    if (name.find('/') != std::string::npos) {
+        path = fs::absolute(name, ec).string();
+        return !ec && runnable(path);
+    }
+    const char *list = std::getenv("PATH");
+    const std::string dirs = list != nullptr ? list : "/usr/local/bin:/usr/bin:/bin";
+    for (std::size_t at = 0;;) {
+        const std::size_t colon = dirs.find(':', at);
+        const std::string dir = dirs.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
+        // An empty entry is the current folder.
+        const std::string p = (dir.empty() ? "." : dir) + "/" + name;
+        if (runnable(p)) {
+            path = fs::absolute(p, ec).string();
+            return !ec;
+        }
+        if (colon == std::string::npos)
+            break;
+        at = colon + 1;
+    }
+    err = ENOENT;
+    return false;
+}
+
+bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, const next_fn &next, const done_fn &done,
+             std::string &trouble)
+{
+    runs r(s, l);
+    if (!r.begin(trouble))
+        return false;
+    for (std::size_t i = 0; i < count || r.running() > 0;) {
+        if (caught != 0)
+            die(r);
+        while (i < count && r.running() < static_cast<std::size_t>(jobs)) {
+            const char *in = next(i);
+            if (caught != 0)
+                die(r);
+            if (in != nullptr && !r.launch(i, in, trouble))
+                return false;
+            ++i;
+        }
+        if (r.running() > 0 && !r.step(done, trouble))
+            return false;
+    }
+    if (caught != 0)
+        die(r);
+    return true;
+}
+
+std::string signal_name(int sig)
+{
+    static const struct {
+        int sig;
+        const char *name;
+    } names[] = {{SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"}, {SIGILL, "SIGILL"},
+                 {SIGTRAP, "SIGTRAP"}, {SIGABRT, "SIGABRT"}, {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"},
+                 {SIGKILL, "SIGKILL"}, {SIGUSR1, "SIGUSR1"}, {SIGSEGV, "SIGSEGV"}, {SIGUSR2, "SIGUSR2"},
+                 {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"}, {SIGTERM, "SIGTERM"}, {SIGXCPU, "SIGXCPU"},
+                 {SIGXFSZ, "SIGXFSZ"}, {SIGSYS, "SIGSYS"}};
+    for (const auto &n : names)
+        if (n.sig == sig)
+            return n.name;
+    return "signal " + std::to_string(sig);
+}
