@@ -2,14 +2,13 @@
 
 #include "check.h"
 #include "number.h"
+#include "report.h"
 
 #include <cstdio>
 
 namespace {
 
-// The output between white space, for a message: shown byte by byte as
-// paritycheck shows a word, a space left a space; the first and last 16 of
-// it when it is longer than 40.
+// The output between white space, quoted for a message as a word is.
 std::string shown_output(const std::string &out)
 {
     std::size_t a = 0, b = out.size();
@@ -17,20 +16,10 @@ std::string shown_output(const std::string &out)
         ++a;
     while (b > a && is_space(static_cast<unsigned char>(out[b - 1])))
         --b;
-    const std::size_t n = b - a;
-    std::string s = "'";
-    for (std::size_t i = a; i < b; ++i) {
-        if (n > 40 && i == a + 16) {
-            s += "...";
-            i = b - 16;
-        }
-        const auto c = static_cast<unsigned char>(out[i]);
-        s += c == ' ' ? std::string(" ") : shown(c);
-    }
-    s += "'";
-    if (n > 40)
-        s += " (" + std::to_string(n) + " characters)";
-    return s;
+    const auto n = static_cast<std::int64_t>(b - a);
+    const std::size_t half = shown_whole / 2;
+    const std::string bytes = n > shown_whole ? out.substr(a, half) + out.substr(b - half, half) : out.substr(a, b - a);
+    return quoted(shown_word(bytes, n), n);
 }
 
 std::string mib(std::int64_t bytes)

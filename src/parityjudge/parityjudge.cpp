@@ -6,7 +6,6 @@
 // that sums up.  Status 0 when every case is accepted (every mistake
 // caught), 1 when one is not or the folder holds no case, 2 for trouble.
 
-#include "cannot.h"
 #include "case_name.h"
 #include "check.h"
 #include "files.h"
@@ -14,6 +13,7 @@
 #include "mistakes.h"
 #include "name.h"
 #include "options.h"
+#include "report.h"
 #include "run.h"
 #include "scan.h"
 
@@ -33,7 +33,7 @@ int status = 0; // the worst so far
 
 void error(const std::string &why)
 {
-    std::fprintf(stderr, "parityjudge: %s\n", why.c_str());
+    report(why);
     status = 2;
 }
 
@@ -68,9 +68,9 @@ bool list_cases(const options &o, std::vector<a_case> &cases)
     for (fs::directory_iterator it(o.tests, ec), end; !ec && it != end; it.increment(ec)) {
         std::int64_t n;
         const std::string name = it->path().filename().string();
-        if (case_of(name, ".in", n))
+        if (case_number(name, ".in", n))
             found.emplace(n, false);
-        else if (case_of(name, ".out", n))
+        else if (case_number(name, ".out", n))
             answers[n] = true;
     }
     if (ec) {
@@ -110,7 +110,7 @@ bool read_case(const a_case &c, verdict &v, std::string &words)
     const std::string path = c.in_path.string();
     in_file f;
     int err = 0;
-    file_kind k = kind_of(path.c_str(), err);
+    file_kind k = file_kind_of(path.c_str(), err);
     if (k == file_kind::plain)
         k = open_in(path.c_str(), f, err);
     if (k == file_kind::none || err != 0) {
@@ -144,7 +144,7 @@ std::string answer_note(const a_case &c, std::int64_t answer)
     const std::string path = c.out_path.string();
     in_file f;
     int err = 0;
-    if (kind_of(path.c_str(), err) != file_kind::plain || open_in(path.c_str(), f, err) != file_kind::plain)
+    if (file_kind_of(path.c_str(), err) != file_kind::plain || open_in(path.c_str(), f, err) != file_kind::plain)
         return " (" + c.out + " is not a plain file)";
     answer_reader r;
     char buf[4096];
@@ -239,7 +239,7 @@ int judge_mistakes(const std::vector<a_case> &cases)
         verdict v;
         std::string words;
         if (!read_case(c, v, words)) {
-            std::fprintf(stderr, "parityjudge: %s left out: %s\n", c.in.c_str(), words.c_str());
+            report(c.in + " left out: " + words);
             worst = 1;
             continue;
         }
@@ -277,6 +277,7 @@ int judge_mistakes(const std::vector<a_case> &cases)
 
 int main(int argc, char **argv)
 {
+    report_as("parityjudge");
     open_standard();
     options o;
     std::string why;
@@ -297,8 +298,8 @@ int main(int argc, char **argv)
     if (!list_cases(o, cases))
         return 2;
     if (cases.empty())
-        std::fprintf(stderr, "parityjudge: no test cases in %s (files named .N.in and .N.out)\n",
-                     o.named ? shown_name(o.tests).c_str() : "this folder");
+        report("no test cases in " + (o.named ? shown_name(o.tests) : std::string("this folder")) +
+               " (files named .N.in and .N.out)");
     std::int64_t of[verdicts] = {};
     const int judged_status = o.mistakes ? judge_mistakes(cases) : judge_all(o, cases, of);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))

@@ -7,7 +7,7 @@
 // started the child, so no other thread may start one.
 #include "run.h"
 
-#include "cannot.h"
+#include "report.h"
 
 #include <cerrno>
 #include <cmath>
