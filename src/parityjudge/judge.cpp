@@ -99,13 +99,9 @@ judged judge(const outcome &o, const limits &l, std::int64_t answer, std::string
 
 std::string summary(const std::int64_t (&of)[verdicts], const std::string &slowest, double slowest_cpu)
 {
-    static const char *const names[verdicts] = {"accepted",
-                                                 "wrong answer",
-                                                 "time limit exceeded",
-                                                 "runtime error",
-                                                 "memory limit exceeded",
-                                                 "output limit exceeded",
-                                                 "not run"};
+    static const char *const names[verdicts] = {"accepted",      "wrong answer",          "time limit exceeded",
+                                                "runtime error", "memory limit exceeded", "output limit exceeded",
+                                                "not run"};
     std::int64_t all = 0;
     for (const std::int64_t n : of)
         all += n;

@@ -12,7 +12,11 @@ inline std::string shown_name(const std::string &s)
     for (std::size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
         // The length of a well-formed UTF-8 sequence starting here, 0 if none.
-        std::size_t n = c < 0x80 ? 1 : c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+        std::size_t n = c < 0x80                 ? 1
+                        : c >= 0xc2 && c <= 0xdf ? 2
+                        : c >= 0xe0 && c <= 0xef ? 3
+                        : c >= 0xf0 && c <= 0xf4 ? 4
+                                                 : 0;
         for (std::size_t k = 1; k < n; ++k) {
             const auto d = static_cast<unsigned char>(k < s.size() - i ? s[i + k] : 0);
             // The second byte's range rules out overlong forms, surrogates

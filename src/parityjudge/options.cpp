@@ -4,25 +4,24 @@
 #include <cmath>
 #include <system_error>
 
-const char usage[] =
-    "Usage: parityjudge [OPTION]... [--] COMMAND [ARG]...\n"
-    "       parityjudge --mistakes [--tests FOLDER] [--case N]...\n"
-    "Runs COMMAND on each test case .N.in of the current folder, the case as its\n"
-    "standard input, and judges what it prints against the answer the values give.\n"
-    "COMMAND runs as you, with your rights: no sandbox.\n"
-    "\n"
-    "  --tests FOLDER         the cases of FOLDER\n"
-    "  --case N               only case N (again for more)\n"
-    "  --time-limit SECONDS   CPU time a case, default 2\n"
-    "  --memory-limit MIB     data memory, default 256\n"
-    "  --output-limit MIB     standard output, default 1\n"
-    "  --jobs N               N cases at once, default 1\n"
-    "  --mistakes             judge six usual wrong answers, running nothing\n"
-    "  -h, --help             show this and end\n"
-    "  --version              show the version and end\n"
-    "\n"
-    "Status: 0 every case accepted (every mistake caught), 1 some case not or no\n"
-    "case, 2 trouble (a wrong option, COMMAND cannot start, a folder not read).\n";
+const char usage[] = "Usage: parityjudge [OPTION]... [--] COMMAND [ARG]...\n"
+                     "       parityjudge --mistakes [--tests FOLDER] [--case N]...\n"
+                     "Runs COMMAND on each test case .N.in of the current folder, the case as its\n"
+                     "standard input, and judges what it prints against the answer the values give.\n"
+                     "COMMAND runs as you, with your rights: no sandbox.\n"
+                     "\n"
+                     "  --tests FOLDER         the cases of FOLDER\n"
+                     "  --case N               only case N (again for more)\n"
+                     "  --time-limit SECONDS   CPU time a case, default 2\n"
+                     "  --memory-limit MIB     data memory, default 256\n"
+                     "  --output-limit MIB     standard output, default 1\n"
+                     "  --jobs N               N cases at once, default 1\n"
+                     "  --mistakes             judge six usual wrong answers, running nothing\n"
+                     "  -h, --help             show this and end\n"
+                     "  --version              show the version and end\n"
+                     "\n"
+                     "Status: 0 every case accepted (every mistake caught), 1 some case not or no\n"
+                     "case, 2 trouble (a wrong option, COMMAND cannot start, a folder not read).\n";
 
 namespace {
 
@@ -35,8 +34,7 @@ bool whole(const std::string &s, std::int64_t lo, std::int64_t hi, std::int64_t 
 // Decimals with a point: "2", "0.5", ".25"; no sign, no exponent.
 bool decimal(const std::string &s, double &v)
 {
-    if (s.empty() || s.find_first_not_of("0123456789.") != std::string::npos ||
-        s.find('.') != s.rfind('.') || s == ".")
+    if (s.empty() || s.find_first_not_of("0123456789.") != std::string::npos || s.find('.') != s.rfind('.') || s == ".")
         return false;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     return ec == std::errc{} && end == s.data() + s.size() && std::isfinite(v);

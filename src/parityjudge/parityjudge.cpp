@@ -161,14 +161,8 @@ std::string answer_note(const a_case &c, std::int64_t answer)
     return " (" + c.out + " is wrong: it holds " + (r.words == 0 ? "nothing" : "no one number") + ")";
 }
 
-int judge_all(const options &o, const std::vector<a_case> &cases, std::int64_t (&of)[verdicts])
+int judge_all(const options &o, const std::string &path, const std::vector<a_case> &cases, std::int64_t (&of)[verdicts])
 {
-    std::string path;
-    int err = 0;
-    if (!find_command(o.command[0], path, err)) {
-        error(cannot("run", shown_name(o.command[0]), err));
-        return 2;
-    }
     struct pending {
         std::int64_t answer = 0;
         std::string note, line;
@@ -294,6 +288,12 @@ int main(int argc, char **argv)
     case asked::judge:
         break;
     }
+    std::string path;
+    int err = 0;
+    if (!o.mistakes && !find_command(o.command[0], path, err)) {
+        error(cannot("run", shown_name(o.command[0]), err));
+        return 2;
+    }
     std::vector<a_case> cases;
     if (!list_cases(o, cases))
         return 2;
@@ -301,7 +301,7 @@ int main(int argc, char **argv)
         report("no test cases in " + (o.named ? shown_name(o.tests) : std::string("this folder")) +
                " (files named .N.in and .N.out)");
     std::int64_t of[verdicts] = {};
-    const int judged_status = o.mistakes ? judge_mistakes(cases) : judge_all(o, cases, of);
+    const int judged_status = o.mistakes ? judge_mistakes(cases) : judge_all(o, path, cases, of);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         error(cannot("write", "standard output", errno));
     return status != 0 ? status : judged_status;

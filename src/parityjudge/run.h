@@ -10,7 +10,7 @@
 #include <vector>
 
 struct limits {
-    double cpu = 2;                           // seconds of CPU time, user and system
+    double cpu = 2;                                // seconds of CPU time, user and system
     std::int64_t memory = std::int64_t{256} << 20; // bytes of data
     std::int64_t output = std::int64_t{1} << 20;   // bytes of standard output
 };

@@ -273,14 +273,13 @@ bool runs::launch(std::size_t index, const char *in, std::string &trouble)
     int input = -1, out[2] = {-1, -1}, err[2] = {-1, -1}, report[2] = {-1, -1};
     if (trouble.empty() && (input = open(in, O_RDONLY | O_CLOEXEC)) < 0)
         trouble = cannot("read", in, errno);
-    if (trouble.empty() &&
-        (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0))
+    if (trouble.empty() && (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0))
         trouble = cannot("make", "a pipe", errno);
     if (trouble.empty()) {
         const auto cpu = static_cast<rlim_t>(std::ceil(lim.cpu));
         const auto data = static_cast<rlim_t>(lim.memory);
-        const start s{path.c_str(), argv.data(), input,      out[1],     err[1], report[1], j.dir, getpid(),
-                      {cpu, cpu + 1}, {data, data},  {0, 0}, &reset};
+        const start s{path.c_str(), argv.data(), input,          out[1],       err[1], report[1],
+                      j.dir,        getpid(),    {cpu, cpu + 1}, {data, data}, {0, 0}, &reset};
         // No handler of the judge's may run in the child while it shares the
         // judge's memory: every signal waits until the child has reset them.
         alignas(64) static unsigned char stack[1 << 16];
@@ -422,7 +421,8 @@ bool runs::step(const done_fn &done, std::string &trouble)
         wait = std::min(wait, wall_bound(lim) - since(j.began));
         timespec used{};
         if (j.has_clock && clock_gettime(j.clock, &used) == 0)
-            wait = std::min(wait, lim.cpu - (static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9));
+            wait =
+                std::min(wait, lim.cpu - (static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9));
     }
     const int ms = static_cast<int>(std::ceil(std::max(wait, 0.0) * 1000)) + 1;
     if (poll(fds.data(), fds.size(), ms) < 0 && errno != EINTR) {
@@ -433,7 +433,8 @@ bool runs::step(const done_fn &done, std::string &trouble)
         job &j = jobs[k];
         take(j, lim);
         siginfo_t si{};
-        const bool ended = waitid(P_PID, static_cast<id_t>(j.pid), &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid != 0;
+        const bool ended =
+            waitid(P_PID, static_cast<id_t>(j.pid), &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid != 0;
         if (!ended && !j.stopped) {
             timespec used{};
             const double cpu = j.has_clock && clock_gettime(j.clock, &used) == 0

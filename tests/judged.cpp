@@ -1,0 +1,153 @@
+// The solutions parityjudge's tests judge, one program for all, the first
+// argument saying which: each reads the case on standard input as a
+// solution does and then behaves as its name says.
+#include <chrono>
+#include <cinttypes>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+std::int64_t length = 0;
+
+// The right answer, from the values on standard input.
+std::int64_t solve()
+{
+    std::int64_t x = 0, y = 0, v = 0;
+    if (std::scanf("%" SCNd64, &length) != 1)
+        return -2;
+    for (std::int64_t j = 0; j < length && std::scanf("%" SCNd64, &v) == 1; ++j) {
+        x += j % 2 == 0 && v % 2 == 1;
+        y += j % 2 == 1 && v % 2 == 0;
+    }
+    return x == y ? x : -1;
+}
+
+void pause(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int process_id()
+{
+#ifdef _WIN32
+    return static_cast<int>(GetCurrentProcessId());
+#else
+    return static_cast<int>(getpid());
+#endif
+}
+
+// A child that sleeps with standard output open, its number in file.
+void leave_child(const char *self, const char *file)
+{
+#ifdef _WIN32
+    std::string line = std::string("\"") + self + "\" sleep";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+        std::exit(9);
+    std::ofstream(file) << pi.dwProcessId << "\n";
+#else
+    (void)self;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        pause(30000);
+        _exit(0);
+    }
+    std::ofstream(file) << pid << "\n";
+#endif
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::string how = argc > 1 ? argv[1] : "right";
+    if (how == "sleep") {
+        pause(60000);
+        return 0;
+    }
+    const std::int64_t a = solve();
+    if (how == "right" || how == "crlf" || how == "slow" || how == "mark" || how == "close") {
+        if (how == "slow")
+            pause(static_cast<int>(40 * (3 - length % 4)));
+        if (how == "mark" && argc > 2)
+            std::ofstream(argv[2], std::ios::app) << "ran\n";
+        std::printf(how == "crlf" ? "\r\n  %" PRId64 "\r\n" : "%" PRId64 "\n", a);
+        if (how == "close") {
+            std::fclose(stdout);
+            pause(200);
+        }
+        return 0;
+    }
+    if (how == "wrong")
+        std::printf("12345\n");
+    else if (how == "word")
+        std::printf("answer: %" PRId64 "\n", a);
+    else if (how == "two")
+        std::printf("%" PRId64 " %" PRId64 "\n", a, a);
+    else if (how == "exit3") {
+        std::fprintf(stderr, "bad input\nand more\n");
+        return 3;
+    } else if (how == "segv") {
+        std::fflush(stdout);
+        std::raise(SIGSEGV);
+    } else if (how == "spin") {
+        if (argc > 2)
+            std::ofstream(std::string(argv[2]) + "/" + std::to_string(process_id())) << "\n";
+        volatile std::uint64_t k = 0;
+        for (;;)
+            k = k + 1;
+    } else if (how == "child") {
+        leave_child(argv[0], argc > 2 ? argv[2] : "child");
+        std::printf("%" PRId64 "\n", a);
+    } else if (how == "hog") {
+        // Touched, so that it is resident; past 512 MiB a system that sets
+        // no limit is taken to have none.
+        std::vector<std::unique_ptr<char[]>> held;
+        for (int mib = 0; mib < 512; ++mib) {
+            held.emplace_back(new char[1 << 20]);
+            std::memset(held.back().get(), 1, 1 << 20);
+        }
+        std::printf("%" PRId64 "\n", a);
+    } else if (how == "flood") {
+        static const char text[] = "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 ";
+        while (std::fwrite(text, 1, sizeof text - 1, stdout) == sizeof text - 1) {
+        }
+    } else if (how == "files") {
+        // What a solution may leave in its folder: files, folders, a link to
+        // the test case (argv[2]) and a folder it may not enter.
+        namespace fs = std::filesystem;
+        fs::create_directories("sub/deeper");
+        std::ofstream("a.txt") << "a\n";
+        std::ofstream("sub/deeper/b.txt") << "b\n";
+        if (argc > 2) {
+            std::error_code ec;
+            fs::create_symlink(argv[2], "link", ec);
+            fs::create_directory_symlink(fs::path(argv[2]).parent_path(), "folder_link", ec);
+        }
+#ifndef _WIN32
+        mkdir("shut", 0700);
+        std::ofstream("shut/c.txt") << "c\n";
+        chmod("shut", 0);
+#endif
+        std::printf("%" PRId64 "\n", a);
+    }
+    return 0;
+}

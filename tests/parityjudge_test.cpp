@@ -1,0 +1,407 @@
+// parityjudge run end to end: a table of small solutions (judged.cpp), each
+// with its verdict, the runs leaving nothing behind; the folder's cases and
+// the command's name; and --mistakes held against a plain reference.
+#include "run_files.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/stat.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The times and peaks of a line, which change from run to run, as T and M.
+std::string steady(const std::string &s)
+{
+    return std::regex_replace(std::regex_replace(s, std::regex(R"(\d+\.\d{3} s)"), "T s"),
+                              std::regex(R"(peak \d+\.\d MiB)"), "peak M MiB");
+}
+
+// Every file of a folder and its bytes.
+std::map<std::string, std::string> contents(const fs::path &dir)
+{
+    std::map<std::string, std::string> m;
+    for (const auto &e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file())
+            m[fs::relative(e.path(), dir).string()] = slurp(e.path());
+    return m;
+}
+
+bool running(int pid)
+{
+#ifdef _WIN32
+    (void)pid;
+    return false;
+#else
+    // A zombie has ended: only its entry is left for its parent.
+    const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+#endif
+}
+
+class Judge : public Scratch {
+protected:
+    fs::path tests, temp;
+    std::string temp_was;
+    bool had_temp = false;
+
+    void SetUp() override
+    {
+        Scratch::SetUp();
+        tests = top / "tests";
+        temp = top / "tmp";
+        fs::create_directories(tests);
+        fs::create_directories(temp);
+        // The runs' folders are made here, to be seen gone.
+        const char *was = std::getenv(temp_variable);
+        had_temp = was != nullptr;
+        temp_was = had_temp ? was : "";
+        set_temp(temp.string());
+    }
+
+#ifdef _WIN32
+    static constexpr const char *temp_variable = "TMP";
+    static void set_temp(const std::string &v)
+    {
+        _putenv_s(temp_variable, v.c_str());
+    }
+#else
+    static constexpr const char *temp_variable = "TMPDIR";
+    static void set_temp(const std::string &v)
+    {
+        setenv(temp_variable, v.c_str(), 1);
+    }
+#endif
+
+    static std::string judged()
+    {
+        return quote(beside() / JUDGED_NAME);
+    }
+
+    result judge(const std::string &args)
+    {
+        return run_with(command_of(program_words(beside() / PARITYJUDGE_NAME)) + " " + args, "");
+    }
+
+    // Judges with the tests' own limits, short ones, on the folder tests.
+    result judge_tests(const std::string &args)
+    {
+        return judge("--time-limit 0.3 --memory-limit 64 --tests " + quote(tests) + " " + args);
+    }
+
+    void put(std::int64_t n, const std::string &in)
+    {
+        spit(tests / ("." + std::to_string(n) + ".in"), in);
+    }
+
+    // Whether solutions built for this machine start under the judge: one
+    // built for another processor needs the system to know its emulator.
+    bool can_run()
+    {
+        put(1, "1 2");
+        const result r = judge_tests(judged() + " right");
+        fs::remove(tests / ".1.in");
+        return r.status == 0;
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(fs::is_empty(temp)) << "a run's folder was left in " << temp;
+#ifdef _WIN32
+        set_temp(temp_was);
+#else
+        if (had_temp)
+            set_temp(temp_was);
+        else
+            unsetenv(temp_variable);
+#endif
+        Scratch::TearDown();
+    }
+};
+
+struct solution_case {
+    const char *how;
+    const char *line; // after ".10.in: ", times and peaks steadied
+};
+
+class Solutions : public Judge, public testing::WithParamInterface<solution_case> {};
+
+// Five values: x = 2 odd ones at even positions, y = 2 even ones at odd
+// ones, so the answer is 2.
+const char case_text[] = "5\r\n1 2 3 4 6 ";
+
+TEST_P(Solutions, GetTheirVerdictAndLeaveNothingBehind)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    const solution_case &c = GetParam();
+    put(10, case_text);
+    const auto bytes = contents(tests);
+    std::string args = judged() + " " + c.how;
+    if (std::string(c.how) == "child")
+        args += " " + quote(top / "child");
+    if (std::string(c.how) == "files")
+        args += " " + quote(tests / ".10.in");
+    const result r = judge_tests(args);
+    const bool accepted = std::string(c.line).rfind("accepted", 0) == 0;
+    std::istringstream lines(steady(r.out));
+    std::string line, sum;
+    std::getline(lines, line);
+    std::getline(lines, sum);
+    EXPECT_EQ(line, std::string(".10.in: ") + c.line) << c.how;
+    EXPECT_EQ(sum.rfind(accepted ? "1 case: 1 accepted, " : "1 case: 0 accepted, ", 0), 0U) << sum;
+    EXPECT_EQ(r.status, accepted ? 0 : 1) << r.err;
+    EXPECT_EQ(contents(tests), bytes);
+    if (std::string(c.how) == "child") {
+        std::istringstream child(slurp(top / "child"));
+        int pid = 0;
+        ASSERT_TRUE(child >> pid);
+        // SIGKILL has been sent; the child's end may take a moment.
+        for (int k = 0; k < 100 && running(pid); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(running(pid)) << "the solution's child outlived the judge";
+    }
+}
+
+const solution_case solutions[] = {
+    {"right", "accepted, T s"},
+    {"crlf", "accepted, T s"},
+    {"close", "accepted, T s"},
+    {"files", "accepted, T s"},
+    {"child", "accepted, T s"},
+    {"wrong", "wrong answer: printed 12345, the values give 2, T s"},
+    {"word", "wrong answer: printed 'answer: 2', the values give 2, T s"},
+    {"two", "wrong answer: printed '2 2', the values give 2, T s"},
+    {"nothing", "wrong answer: printed nothing, the values give 2, T s"},
+    {"exit3", "runtime error: exit status 3, T s; standard error: 'bad input'"},
+#ifndef _WIN32
+    {"segv", "runtime error: killed by SIGSEGV, T s"},
+    {"hog", "memory limit exceeded: peak M MiB, T s"},
+#endif
+    {"spin", "time limit exceeded: stopped after T s"},
+    {"sleep", "time limit exceeded: still running after T s (T s of CPU)"},
+    {"flood", "output limit exceeded: more than 1 MiB"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Solutions, testing::ValuesIn(solutions),
+                         [](const testing::TestParamInfo<solution_case> &i) { return std::string(i.param.how); });
+
+TEST_F(Judge, KeepsTheLinesInCaseNumberOrderWithJobs)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    // The later a case of this folder, the sooner its slow solution ends.
+    for (int n = 10; n < 18; ++n)
+        put(n, std::to_string(n % 4) + "\n" + std::string("1 2 3 ").substr(0, static_cast<std::size_t>(n % 4) * 2));
+    const result one = judge_tests(judged() + " slow");
+    const result four = judge_tests("--jobs 4 " + judged() + " slow");
+    // The slowest of such quick runs is any of them.
+    const auto lines_of = [](const result &r) { return steady(r.out).substr(0, steady(r.out).find("; slowest")); };
+    EXPECT_EQ(lines_of(four), lines_of(one));
+    EXPECT_EQ(four.status, 0) << four.out << four.err;
+    std::istringstream lines(four.out);
+    std::string line;
+    for (int n = 10; n < 18; ++n) {
+        std::getline(lines, line);
+        EXPECT_EQ(line.rfind("." + std::to_string(n) + ".in: accepted", 0), 0U) << line;
+    }
+}
+
+TEST_F(Judge, RunsNoMalformedCaseAndJudgesByTheValuesNotTheAnswerFile)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    put(10, case_text);
+    spit(tests / ".10.out", "3");
+    put(11, "3\r\n1 2 ");
+    put(12, "1\r\n1 ");
+    spit(tests / ".13.out", "-1");
+    const result r = judge_tests(judged() + " mark " + quote(top / "ran"));
+    // The slowest of such quick runs is any of them.
+    EXPECT_EQ(steady(r.out).substr(0, steady(r.out).find("; slowest")),
+              ".10.in: accepted, T s (.10.out is wrong: it holds 3)\n"
+              ".11.in: not run: malformed: the first line says 3 values and the file ends after 2 (line 2, byte 8)\n"
+              ".12.in: accepted, T s\n"
+              "3 cases: 2 accepted, 0 wrong answer, 0 time limit exceeded, 0 runtime error, 0 memory limit "
+              "exceeded, 0 output limit exceeded, 1 not run");
+    EXPECT_EQ(slurp(top / "ran"), "ran\nran\n");
+    EXPECT_EQ(r.status, 1);
+    const result only = judge_tests("--case 12 " + judged() + " right");
+    EXPECT_EQ(steady(only.out).substr(0, 29), ".12.in: accepted, T s\n1 case:");
+}
+
+TEST_F(Judge, FindsTheCommandWhereItWasStarted)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    put(10, case_text);
+    fs::create_directories(work / "bin");
+    const fs::path exe = fs::path(JUDGED_NAME).extension();
+    fs::copy_file(beside() / JUDGED_NAME, work / "bin" / ("sol" + exe.string()));
+    for (const std::string &name : {std::string("./bin/sol"), std::string("../work/bin/sol")}) {
+        const result r = judge_tests(name + exe.string() + " right");
+        EXPECT_EQ(steady(r.out).substr(0, 22), ".10.in: accepted, T s\n") << name << r.err;
+    }
+#ifndef _WIN32
+    const result path =
+        run_with("PATH=\"" + (work / "bin").string() + ":$PATH\" " +
+                     command_of(program_words(beside() / PARITYJUDGE_NAME)) + " --tests " + quote(tests) + " sol right",
+                 "");
+    EXPECT_EQ(steady(path.out).substr(0, 22), ".10.in: accepted, T s\n") << path.err;
+#endif
+}
+
+struct trouble_case {
+    const char *args;
+    int status;
+    const char *err; // its first line, after the program's name
+};
+
+class Trouble : public Judge, public testing::WithParamInterface<trouble_case> {};
+
+TEST_P(Trouble, IsSaidOnce)
+{
+    const trouble_case &c = GetParam();
+    const result r = judge(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, std::string("parityjudge: ") + c.err + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Trouble,
+    testing::Values(
+        trouble_case{"./no-such-solution", 2, "cannot run ./no-such-solution: No such file or directory"},
+        trouble_case{"--jobs 0 x", 2, "'0' is not a value for --jobs; 'parityjudge --help' shows the usage"},
+        trouble_case{"--time-limit -1 x", 2,
+                     "'-1' is not a value for --time-limit; 'parityjudge --help' shows the usage"},
+        trouble_case{"--fast x", 2, "unknown option '--fast'; 'parityjudge --help' shows the usage"},
+        trouble_case{"", 2, "no COMMAND to judge; 'parityjudge --help' shows the usage"},
+        trouble_case{"--mistakes x", 2,
+                     "--mistakes runs nothing, so it takes no COMMAND; 'parityjudge --help' shows the usage"},
+        trouble_case{"--case 10 --mistakes", 2, "no case 10 in this folder"},
+        trouble_case{"--mistakes", 1, "no test cases in this folder (files named .N.in and .N.out)"}));
+
+// The six mistakes as a student writes them, position by position, and the
+// lines they give a folder.
+std::string reference_mistakes(const std::vector<std::vector<int>> &cases, bool &all_caught)
+{
+    const char *names[] = {"answers -1 always",
+                           "answers 0 always",
+                           "answers the odd values at even positions, unchecked",
+                           "answers every misplaced value",
+                           "answers the larger count",
+                           "counts positions from 1"};
+    int caught[6] = {}, first[6] = {};
+    int longest = -1, longest_at = 0;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const std::vector<int> &a = cases[c];
+        int odd_at_even = 0, even_at_odd = 0, from_one[2] = {};
+        for (std::size_t j = 0; j < a.size(); ++j) {
+            odd_at_even += j % 2 == 0 && a[j] % 2 == 1;
+            even_at_odd += j % 2 == 1 && a[j] % 2 == 0;
+            const std::size_t p = j + 1;
+            if (a[j] % 2 != static_cast<int>(p % 2))
+                ++from_one[a[j] % 2];
+        }
+        const int right = odd_at_even == even_at_odd ? odd_at_even : -1;
+        const int wrong[6] = {-1,
+                              0,
+                              odd_at_even,
+                              odd_at_even + even_at_odd,
+                              std::max(odd_at_even, even_at_odd),
+                              from_one[0] == from_one[1] ? from_one[0] : -1};
+        for (int k = 0; k < 6; ++k)
+            if (wrong[k] != right && caught[k]++ == 0)
+                first[k] = 10 + static_cast<int>(c);
+        if (right != -1 && static_cast<int>(a.size()) >= longest) {
+            longest = static_cast<int>(a.size());
+            longest_at = 10 + static_cast<int>(c);
+        }
+    }
+    std::string s;
+    all_caught = true;
+    for (int k = 0; k < 6; ++k) {
+        s += names[k];
+        if (caught[k] == 0) {
+            s += ": let through by every case\n";
+            all_caught = false;
+        } else {
+            s += ": caught by " + std::to_string(caught[k]) + (caught[k] == 1 ? " case" : " cases") + ", the first ." +
+                 std::to_string(first[k]) + ".in\n";
+        }
+    }
+    if (longest < 0)
+        return s + "every answer is -1: a solution answering -1 always passes every case\n";
+    return s + "the longest case whose answer is not -1 has " + std::to_string(longest) +
+           (longest == 1 ? " value" : " values") + " (." + std::to_string(longest_at) +
+           ".in): a solution answering -1 to every longer array passes every case\n";
+}
+
+TEST_F(Judge, MistakesAreCaughtAndLetThroughAsAPlainReferenceSays)
+{
+    // Folders built to let each mistake through and to catch it, then
+    // random ones.
+    std::vector<std::vector<std::vector<int>>> folders = {
+        {{1}},              // -1: every mistake but -1 always is caught...
+        {{2}},              // 0
+        {{1, 2}},           // 1: -1 and 0 caught, the rest let through but positions from 1
+        {{2, 1}, {1, 1}},   // 0 and -1
+        {{}, {2, 1, 4, 3}}, // 0 twice
+    };
+    std::mt19937 rng(28);
+    for (int f = 0; f < 60; ++f) {
+        std::vector<std::vector<int>> cases(1 + rng() % 4);
+        for (auto &a : cases) {
+            a.resize(rng() % 7);
+            for (int &v : a)
+                v = 1 + static_cast<int>(rng() % 9);
+        }
+        folders.push_back(cases);
+    }
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+        fs::remove_all(tests);
+        fs::create_directories(tests);
+        for (std::size_t c = 0; c < folders[f].size(); ++c) {
+            std::string text = std::to_string(folders[f][c].size()) + "\r\n";
+            for (const int v : folders[f][c])
+                text += std::to_string(v) + " ";
+            put(10 + static_cast<std::int64_t>(c), text);
+        }
+        bool all_caught = false;
+        const std::string want = reference_mistakes(folders[f], all_caught);
+        const result r = judge("--mistakes --tests " + quote(tests));
+        EXPECT_EQ(r.out, want) << "folder " << f;
+        EXPECT_EQ(r.status, all_caught ? 0 : 1) << "folder " << f;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    beside() = fs::absolute(fs::path(argv[0])).parent_path();
+    for (const char *name : {PARITYJUDGE_NAME, JUDGED_NAME})
+        if (!fs::exists(beside() / name)) {
+            std::fprintf(stderr, "no program at %s\n", (beside() / name).string().c_str());
+            return 1;
+        }
+    return RUN_ALL_TESTS();
+}
