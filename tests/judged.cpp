@@ -88,7 +88,7 @@ int main(int argc, char **argv)
         if (how == "slow")
             pause(static_cast<int>(40 * (3 - length % 4)));
         if (how == "mark" && argc > 2)
-            std::ofstream(argv[2], std::ios::app) << "ran\n";
+            std::ofstream(argv[2], std::ios::app | std::ios::binary) << "ran\n";
         std::printf(how == "crlf" ? "\r\n  %" PRId64 "\r\n" : "%" PRId64 "\n", a);
         if (how == "close") {
             std::fclose(stdout);

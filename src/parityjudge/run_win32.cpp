@@ -1,0 +1,375 @@
+// The runs on Windows.  Each solution is created suspended, put in a job
+// object of its own and then resumed: the job kills the whole tree when it
+// is closed (and so when the judge dies), holds the memory limit, and
+// counts the CPU time of every process in it.  A job's own CPU limit counts
+// user time alone, so both are polled instead.  Each run has a thread of
+// its own, and each of its pipes a reader: anonymous pipes cannot be waited
+// on.  Under Wine, job objects kill the tree but hold no limit and count no
+// time: there the times are 0.000 and only the wall clock stops a spinning
+// solution.
+#include "run.h"
+
+#include "errno_win32.h"
+#include "report.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<bool> caught{false};
+HANDLE wake = nullptr;    // set when a run ends or Ctrl+C comes
+HANDLE cleaned = nullptr; // set once the runs are stopped after Ctrl+C
+
+// Ctrl+C, Ctrl+Break, the console closed: the runs are stopped and their
+// folders removed first, then the judge ends as the console wants.
+BOOL WINAPI on_console(DWORD)
+{
+    caught = true;
+    SetEvent(wake);
+    WaitForSingleObject(cleaned, 10000);
+    return FALSE;
+}
+
+// Only one process is created at a time, so that none inherits another
+// run's pipes: its handles are inheritable only meanwhile.
+std::mutex creating;
+
+std::wstring wide(const std::string &s)
+{
+    return fs::path(s).wstring();
+}
+
+// An argument as the C runtime splits a command line.
+void append_quoted(std::wstring &line, const std::wstring &a)
+{
+    if (!line.empty())
+        line += L' ';
+    if (!a.empty() && a.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += a;
+        return;
+    }
+    line += L'"';
+    std::size_t slashes = 0;
+    for (const wchar_t c : a) {
+        if (c == L'\\') {
+            ++slashes;
+            continue;
+        }
+        line.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+        slashes = 0;
+        line += c;
+    }
+    line.append(slashes * 2, L'\\');
+    line += L'"';
+}
+
+// Removes the folder and all it holds, never following a link or junction:
+// the link itself goes.
+bool remove_tree(const std::wstring &dir)
+{
+    WIN32_FIND_DATAW d;
+    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &d);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = d.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring p = dir + L"\\" + name;
+            SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL & ~FILE_ATTRIBUTE_READONLY);
+            if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                DeleteFileW(p.c_str());
+            else if ((d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+                RemoveDirectoryW(p.c_str());
+            else
+                remove_tree(p);
+        } while (FindNextFileW(h, &d));
+        FindClose(h);
+    }
+    return RemoveDirectoryW(dir.c_str()) != 0;
+}
+
+struct reader {
+    HANDLE pipe = nullptr;
+    std::string text;
+    std::size_t keep = 0; // bytes kept; the rest is read and dropped
+    bool first_line = false;
+    HANDLE job = nullptr; // stopped when more than keep comes, if set
+    bool over = false;
+};
+
+DWORD WINAPI read_pipe(void *p)
+{
+    auto &r = *static_cast<reader *>(p);
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(r.pipe, buf, sizeof buf, &got, nullptr) && got > 0) {
+        if (r.first_line && r.text.find('\n') != std::string::npos)
+            continue;
+        const std::size_t room = r.keep + 1 - std::min(r.keep + 1, r.text.size());
+        r.text.append(buf, std::min<std::size_t>(room, got));
+        if (r.job != nullptr && r.text.size() > r.keep) {
+            r.over = true;
+            TerminateJobObject(r.job, 1);
+            break;
+        }
+    }
+    return 0;
+}
+
+double job_cpu(HANDLE job)
+{
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION a{};
+    if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &a, sizeof a, nullptr))
+        return 0;
+    return static_cast<double>(a.TotalUserTime.QuadPart + a.TotalKernelTime.QuadPart) / 1e7;
+}
+
+std::wstring temp_root()
+{
+    wchar_t buf[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+    std::wstring root(buf, n);
+    while (!root.empty() && (root.back() == L'\\' || root.back() == L'/'))
+        root.pop_back();
+    return root;
+}
+
+struct run {
+    const solution *s = nullptr;
+    const limits *lim = nullptr;
+    std::size_t index = 0;
+    std::string input;
+    outcome o;
+    std::string trouble;
+    HANDLE thread = nullptr;
+};
+
+std::string failure(const char *what, const std::string &name)
+{
+    return cannot(what, name, errno_of(GetLastError()));
+}
+
+// One case's run, start to end, its folder removed after it.
+void run_one(run &r)
+{
+    const limits &lim = *r.lim;
+    std::random_device rd;
+    const std::wstring root = temp_root();
+    std::wstring dir;
+    for (int tries = 0; tries < 100 && dir.empty(); ++tries) {
+        const std::wstring d = root + L"\\parityjudge-" + std::to_wstring(rd()) + std::to_wstring(rd());
+        if (CreateDirectoryW(d.c_str(), nullptr))
+            dir = d;
+        else if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (dir.empty()) {
+        r.trouble = failure("make a folder in", fs::path(root).string());
+        return;
+    }
+    HANDLE in = CreateFileW(wide(r.input).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE out_r = nullptr, out_w = nullptr, err_r = nullptr, err_w = nullptr;
+    if (in == INVALID_HANDLE_VALUE)
+        r.trouble = failure("read", r.input);
+    else if (!CreatePipe(&out_r, &out_w, nullptr, 0) || !CreatePipe(&err_r, &err_w, nullptr, 0))
+        r.trouble = failure("make", "a pipe");
+    HANDLE job = r.trouble.empty() ? CreateJobObjectW(nullptr, nullptr) : nullptr;
+    if (r.trouble.empty() && job == nullptr)
+        r.trouble = failure("make", "a job object");
+    if (job != nullptr) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION x{};
+        x.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_PROCESS_MEMORY |
+                                             JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+        x.ProcessMemoryLimit = static_cast<SIZE_T>(std::min<std::int64_t>(lim.memory, SIZE_MAX / 2));
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &x, sizeof x);
+    }
+    PROCESS_INFORMATION pi{};
+    if (r.trouble.empty()) {
+        std::wstring line;
+        for (const auto &a : r.s->args)
+            append_quoted(line, wide(a));
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = in;
+        si.hStdOutput = out_w;
+        si.hStdError = err_w;
+        const std::lock_guard<std::mutex> one(creating);
+        for (HANDLE h : {in, out_w, err_w})
+            SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        if (!CreateProcessW(wide(r.s->path).c_str(), line.data(), nullptr, nullptr, TRUE,
+                            CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, nullptr, dir.c_str(), &si, &pi))
+            r.trouble = failure("run", r.s->args[0]);
+        for (HANDLE h : {in, out_w, err_w})
+            CloseHandle(h);
+        in = out_w = err_w = nullptr;
+    }
+    if (r.trouble.empty() && !AssignProcessToJobObject(job, pi.hProcess)) {
+        r.trouble = failure("run", r.s->args[0]);
+        TerminateProcess(pi.hProcess, 1);
+    }
+    reader out{out_r, {}, static_cast<std::size_t>(lim.output), false, job};
+    reader err{err_r, {}, 200, true, nullptr};
+    HANDLE readers[2] = {nullptr, nullptr};
+    if (r.trouble.empty()) {
+        readers[0] = CreateThread(nullptr, 0, read_pipe, &out, 0, nullptr);
+        readers[1] = CreateThread(nullptr, 0, read_pipe, &err, 0, nullptr);
+        const auto began = std::chrono::steady_clock::now();
+        ResumeThread(pi.hThread);
+        for (;;) {
+            if (WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0)
+                break;
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            const bool cpu_over = job_cpu(job) > lim.cpu;
+            if (cpu_over || wall > wall_bound(lim) || caught) {
+                r.o.how = cpu_over ? outcome::end::cpu : outcome::end::wall;
+                TerminateJobObject(job, 1);
+                WaitForSingleObject(pi.hProcess, INFINITE);
+                break;
+            }
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        r.o.cpu = job_cpu(job);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION x{};
+        if (QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &x, sizeof x, nullptr) &&
+            x.PeakProcessMemoryUsed > 0)
+            r.o.peak = static_cast<std::int64_t>(x.PeakProcessMemoryUsed);
+        // What is left of the tree goes, and with it the pipes' other ends;
+        // a process that left the job may still hold one, and is not waited
+        // for long.
+        const bool stopped = r.o.how != outcome::end::exited;
+        TerminateJobObject(job, 1);
+        if (WaitForMultipleObjects(2, readers, TRUE, 1000) == WAIT_TIMEOUT)
+            for (HANDLE t : readers)
+                CancelSynchronousIo(t);
+        WaitForMultipleObjects(2, readers, TRUE, INFINITE);
+        if (out.over)
+            r.o.how = outcome::end::output;
+        else if (!stopped)
+            r.o.code = static_cast<int>(code);
+        if (r.o.how == outcome::end::exited && r.o.cpu > lim.cpu)
+            r.o.how = outcome::end::cpu;
+        r.o.out = out.text.substr(0, static_cast<std::size_t>(lim.output));
+        r.o.err = err.text.substr(0, err.text.find('\n'));
+        if (!r.o.err.empty() && r.o.err.back() == '\r')
+            r.o.err.pop_back();
+    }
+    for (HANDLE h : {in, out_w, err_w, out_r, err_r, pi.hProcess, pi.hThread, readers[0], readers[1], job})
+        if (h != nullptr && h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    if (!remove_tree(dir) && r.trouble.empty())
+        r.trouble = failure("remove", fs::path(dir).string());
+}
+
+DWORD WINAPI run_thread(void *p)
+{
+    run_one(*static_cast<run *>(p));
+    SetEvent(wake);
+    return 0;
+}
+
+} // namespace
+
+void open_standard() {}
+
+bool find_command(const std::string &name, std::string &path, int &err)
+{
+    std::error_code ec;
+    // A name as typed, then with .exe, as the command interpreter tries it.
+    const auto found = [&](const fs::path &p) {
+        for (const fs::path &c : {p, fs::path(p).concat(".exe")})
+            if (fs::is_regular_file(c, ec)) {
+                path = fs::absolute(c, ec).string();
+                return true;
+            }
+        return false;
+    };
+    const fs::path p = fs::path(name);
+    if (name.find_first_of("/\\:") != std::string::npos) {
+        if (found(p))
+            return true;
+        err = ENOENT;
+        return false;
+    }
+    if (found(fs::current_path(ec) / p))
+        return true;
+    const char *list = std::getenv("PATH");
+    std::string dirs = list != nullptr ? list : "";
+    for (std::size_t at = 0; at <= dirs.size();) {
+        const std::size_t semi = std::min(dirs.find(';', at), dirs.size());
+        const std::string dir = dirs.substr(at, semi - at);
+        if (!dir.empty() && found(fs::path(dir) / p))
+            return true;
+        at = semi + 1;
+    }
+    err = ENOENT;
+    return false;
+}
+
+bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, const next_fn &next, const done_fn &done,
+             std::string &trouble)
+{
+    if (wake == nullptr) {
+        wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        cleaned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        SetConsoleCtrlHandler(on_console, TRUE);
+    }
+    std::vector<run *> active;
+    bool failed = false;
+    for (std::size_t i = 0; (i < count && !failed && !caught) || !active.empty();) {
+        while (i < count && !failed && !caught && active.size() < static_cast<std::size_t>(jobs)) {
+            const char *in = next(i);
+            if (in != nullptr) {
+                auto *r = new run{&s, &l, i, in, {}, {}, nullptr};
+                r->thread = CreateThread(nullptr, 0, run_thread, r, 0, nullptr);
+                active.push_back(r);
+            }
+            ++i;
+        }
+        if (active.empty())
+            continue;
+        WaitForSingleObject(wake, 100);
+        for (std::size_t k = 0; k < active.size();) {
+            run *r = active[k];
+            if (WaitForSingleObject(r->thread, 0) != WAIT_OBJECT_0) {
+                ++k;
+                continue;
+            }
+            CloseHandle(r->thread);
+            active.erase(active.begin() + static_cast<std::ptrdiff_t>(k));
+            if (!r->trouble.empty() && !failed) {
+                trouble = r->trouble;
+                failed = true;
+                caught = true; // the others stop too
+            } else if (!failed) {
+                done(r->index, r->o);
+            }
+            delete r;
+        }
+    }
+    if (caught && !failed) {
+        // Ctrl+C: the runs are gone; the console handler ends the judge.
+        SetEvent(cleaned);
+        Sleep(INFINITE);
+    }
+    return !failed;
+}
+
+std::string signal_name(int sig)
+{
+    return "signal " + std::to_string(sig);
+}
