@@ -55,7 +55,7 @@ grep -niF -e '--preset' -e 'bench/' "$linux" && fail "README: developers' words 
 echo "$lines lines, ASCII, at most 80 columns, none of the developers' words"
 
 echo "-- the man pages at 80 columns"
-for page in paritygen.1 paritycheck.1; do
+for page in paritygen.1 paritycheck.1 parityjudge.1; do
     wide=$(MANWIDTH=80 MAN_KEEP_FORMATTING= man -l "build/release/$page" 2>/dev/null | awk 'length > 80')
     [ -z "$wide" ] || fail "$page: lines longer than 80 columns at MANWIDTH=80: $wide"
 done

@@ -66,7 +66,7 @@ echo "-- second clone, at another path, another time, under another umask"
 unpack "$top/one" "$top/a"
 unpack "$top/second/clone" "$top/b"
 
-for prog in paritygen paritycheck; do
+for prog in paritygen paritycheck parityjudge; do
     cmp "$top/one/build/windows-x86-release/$prog.exe" "$top/second/clone/build/windows-x86-release/$prog.exe"
     cmp "$top/a/zip/$prog.exe" "$top/one/build/windows-x86-release/$prog.exe"
     cmp "$top/a/deb/usr/bin/$prog" "$top/b/deb/usr/bin/$prog"
@@ -149,6 +149,16 @@ got=$(cd "$top/typical" && wine "$top/a/zip/paritycheck.exe" | tr -d '\r')
 [ "$got" = "$checked" ] || { printf '%s: paritycheck.exe under Wine said:\n%s\n' "$0" "$got" >&2; exit 1; }
 echo "paritycheck.exe under Wine checks the typical run ok"
 
+# What parityjudge --mistakes says of the typical run's folder, as the
+# native build says it: status 1, as every answer there is -1.
+judged=$(cd "$top/typical" && "${native%/paritygen}/parityjudge" --mistakes) && exit 1
+got=$(cd "$top/typical" && wine "$top/a/zip/parityjudge.exe" --mistakes | tr -d '\r')
+[ "$got" = "$judged" ] || { printf '%s: parityjudge.exe under Wine said:\n%s\n' "$0" "$got" >&2; exit 1; }
+# A solution run under Wine: paritycheck.exe, which prints no number.
+got=$(cd "$top/typical" && wine "$top/a/zip/parityjudge.exe" "$top/a/zip/paritycheck.exe" | tr -d '\r' | tail -n 1)
+case $got in "2 cases: 0 accepted, 2 wrong answer, "*) ;; *) echo "$0: parityjudge.exe said: $got" >&2; exit 1 ;; esac
+echo "parityjudge.exe under Wine judges the typical run as the native build does"
+
 # paritycheck $1, under emulator $2 if given, alone in an empty root that
 # holds the typical run's cases, prints $checked.
 check_alone() {
@@ -162,6 +172,15 @@ check_alone() {
     [ -z "$loads" ] || { printf '%s needs:\n%s\n' "$1" "$loads" >&2; return 1; }
     got=$(cd "$dir" && chroot . "${cmd[@]}")
     [ "$got" = "$checked" ] || { printf '%s: alone %s said:\n%s\n' "$0" "$1" "$got" >&2; return 1; }
+    # And its parityjudge beside it, the solution its paritycheck.
+    local judge=${1%/paritycheck}/parityjudge
+    cp "$judge" "$dir"
+    got=$(cd "$dir" && chroot . "${cmd[@]%/paritycheck}/parityjudge" --mistakes) && return 1
+    [ "$got" = "$judged" ] || { printf '%s: alone %s said:\n%s\n' "$0" "$judge" "$got" >&2; return 1; }
+    if [ -z "${2:-}" ]; then
+        got=$(cd "$dir" && chroot . /parityjudge /paritycheck | tail -n 1) && return 1
+        case $got in "2 cases: 0 accepted, 2 wrong answer, "*) ;; *) echo "$0: alone $judge said: $got" >&2; return 1 ;; esac
+    fi
 }
 
 programs=("$top/a/tgz/${tgz%.tar.gz}/bin/paritygen")
@@ -208,15 +227,17 @@ mkdir "$top/run"
 (cd "$top/run" && printf '2\n5\n1\n' | "$root/usr/bin/paritygen")
 printf '5\r\n428469 65019170 14809359 44645706 32826829 ' | cmp - "$top/run/.10.in"
 [ "$(cd "$top/run" && "$root/usr/bin/paritycheck")" = "$checked" ] || { echo "$0: the .deb's paritycheck" >&2; exit 1; }
+got=$(cd "$top/run" && "$root/usr/bin/parityjudge" sh -c 'echo -1' | tail -n 1)
+case $got in "2 cases: 2 accepted, "*) ;; *) echo "$0: the .deb's parityjudge said: $got" >&2; exit 1 ;; esac
 man_err=$top/man.err
-for prog in paritygen paritycheck; do
+for prog in paritygen paritycheck parityjudge; do
     MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$prog.1.gz" 2>"$man_err" >"$top/man.txt"
     if [ -s "$man_err" ]; then
         cat "$man_err" >&2
         exit 1
     fi
     grep -q "^paritygen $version " "$top/man.txt" || { echo "$prog's man page without version $version" >&2; exit 1; }
-    if [ "$prog" = paritycheck ] && ! awk 'length > 80 { bad = 1 } END { exit bad }' "$top/man.txt"; then
+    if [ "$prog" != paritygen ] && ! awk 'length > 80 { bad = 1 } END { exit bad }' "$top/man.txt"; then
         echo "$prog's man page is wider than 80 columns" >&2
         exit 1
     fi
