@@ -23,6 +23,11 @@
 #     a plain fscanf validator of the folder (bench/scanf_check.cpp); peak
 #     memory at CHECK_LEN / 10 and CHECK_LEN values.  ONLY=paritycheck
 #     measures this alone, without paritygen's figures.
+#   parityjudge: JUDGE_SMALL cases of length 5 judged with a tiny right
+#     solution, with --jobs 1 and 4, against a plain loop that spawns it on
+#     each input (bench/spawns.cpp); one case of JUDGE_LEN values against
+#     the solution alone; the judge's peak memory.  ONLY=parityjudge
+#     measures this alone.
 # Prints the machine and the date first, then medians over RUNS alternating
 # runs (SMALL_RUNS for the small cases) and their ratios, peak memory at
 # 10^6 and 10^7 values, instructions a value from callgrind for every path
@@ -36,6 +41,7 @@
 #   bench/run.sh [PLOT]
 #   RUNS=21 LEN=10000000 LENS="100000 10000000 100000000" SMALL=100000 SMALL_RUNS=7 bench/run.sh
 #   ONLY=paritycheck CHECK_LEN=100000000 bench/run.sh
+#   ONLY=parityjudge JUDGE_SMALL=2000 JUDGE_LEN=100000000 bench/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-11}
@@ -47,7 +53,7 @@ plot=${1:-bench/figures.svg}
 only=${ONLY:-}
 check_len=${CHECK_LEN:-100000000}
 tools=(/usr/bin/time)
-[[ $only == paritycheck ]] ||
+[[ $only == paritycheck || $only == parityjudge ]] ||
     tools+=(valgrind gnuplot i686-linux-gnu-g++ aarch64-linux-gnu-g++ arm-linux-gnueabihf-g++ qemu-aarch64-static qemu-arm-static)
 for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || {
@@ -142,8 +148,55 @@ check_part() {
     rm -rf "$dir"
 }
 
+# The judge against the plainest loop that runs the same solution on the
+# same files (bench/spawns.cpp): JUDGE_SMALL cases of length 5 with
+# --jobs 1 and --jobs 4, and one case of JUDGE_LEN values against the
+# solution alone reading it; the judge's peak memory on both.
+judge_part() {
+    local dir=$work/judge small_dir=$work/judge/small big=$work/judge/big j f s r one
+    local n=${JUDGE_SMALL:-2000} len=${JUDGE_LEN:-10000000}
+    mkdir -p "$small_dir" "$big"
+    awk -v n="$n" 'BEGIN { print n; for (i = 0; i < n; i++) print 5 }' | (cd "$small_dir" && "$bin/paritygen")
+    (cd "$big" && printf '1 %s\n' "$len" | "$bin/paritygen")
+    "$bin/parityjudge" --tests "$small_dir" "$bin/tiny_solution" >/dev/null ||
+        { echo "parityjudge: the tiny solution is not accepted" >&2; exit 1; }
+    for f in j f s r one; do : >"$work/$f"; done
+    for ((i = 0; i < small_runs; i++)); do
+        clock '"$bin/spawns" "$bin/tiny_solution" "$small_dir"/.*.in' >>"$work/f"
+        clock '"$bin/parityjudge" --tests "$small_dir" "$bin/tiny_solution" >/dev/null' >>"$work/j"
+        clock '"$bin/parityjudge" --jobs 4 --tests "$small_dir" "$bin/tiny_solution" >/dev/null' >>"$work/s"
+    done
+    for ((i = 0; i < runs; i++)); do
+        clock '"$bin/tiny_solution" <"$big/.10.in" >/dev/null' >>"$work/one"
+        clock '"$bin/parityjudge" --time-limit 100 --tests "$big" "$bin/tiny_solution" >/dev/null' >>"$work/r"
+    done
+    j=$(median <"$work/j"); f=$(median <"$work/f"); s=$(median <"$work/s")
+    r=$(median <"$work/r"); one=$(median <"$work/one")
+    echo "parityjudge: $n cases of length 5, the tiny solution; medians of $small_runs runs"
+    awk -v j="$j" -v f="$f" -v s="$s" 'BEGIN {
+        printf "  (j) parityjudge          %8.1f ms   j/f %.2f (at most 1.25 wanted)\n", j * 1000, j / f
+        printf "  (s) parityjudge --jobs 4 %8.1f ms   j/s %.2f (at least 2.5 wanted on 4 free cores)\n", s * 1000, j / s
+        printf "  (f) spawn floor          %8.1f ms   (a plain loop spawning it)\n", f * 1000
+    }'
+    echo "parityjudge: one case of $len values; medians of $runs runs"
+    awk -v r="$r" -v o="$one" 'BEGIN {
+        printf "  (r) parityjudge          %8.1f ms   r/o %.2f (at most 1.1 wanted)\n", r * 1000, r / o
+        printf "  (o) the solution alone  %8.1f ms\n", o * 1000
+    }'
+    echo "parityjudge: peak memory (maximum resident set)"
+    for at in "$n cases:$small_dir" "$len values:$big"; do
+        kib=$(/usr/bin/time -f %M "$bin/parityjudge" --time-limit 100 --tests "${at#*:}" "$bin/tiny_solution" 2>&1 >/dev/null | tail -n 1)
+        echo "  parityjudge, ${at%%:*}: $kib KiB"
+    done
+    rm -rf "$dir"
+}
+
 if [[ $only == paritycheck ]]; then
     check_part
+    exit 0
+fi
+if [[ $only == parityjudge ]]; then
+    judge_part
     exit 0
 fi
 
@@ -319,3 +372,4 @@ EOF
 echo "plot: $plot"
 
 check_part
+judge_part
