@@ -11,7 +11,8 @@ namespace {
 // The output between white space, quoted for a message as a word is.
 std::string shown_output(const std::string &out)
 {
-    std::size_t a = 0, b = out.size();
+    std::size_t a = 0;
+    std::size_t b = out.size();
     while (a < b && is_space(static_cast<unsigned char>(out[a])))
         ++a;
     while (b > a && is_space(static_cast<unsigned char>(out[b - 1])))

@@ -4,27 +4,27 @@
 
 namespace {
 
-std::int64_t minus_one(std::int64_t, std::int64_t, std::int64_t)
+std::int64_t minus_one(std::int64_t /*n*/, std::int64_t /*x*/, std::int64_t /*y*/)
 {
     return -1;
 }
 
-std::int64_t zero(std::int64_t, std::int64_t, std::int64_t)
+std::int64_t zero(std::int64_t /*n*/, std::int64_t /*x*/, std::int64_t /*y*/)
 {
     return 0;
 }
 
-std::int64_t unchecked(std::int64_t, std::int64_t x, std::int64_t)
+std::int64_t unchecked(std::int64_t /*n*/, std::int64_t x, std::int64_t /*y*/)
 {
     return x;
 }
 
-std::int64_t every(std::int64_t, std::int64_t x, std::int64_t y)
+std::int64_t every(std::int64_t /*n*/, std::int64_t x, std::int64_t y)
 {
     return x + y;
 }
 
-std::int64_t larger(std::int64_t, std::int64_t x, std::int64_t y)
+std::int64_t larger(std::int64_t /*n*/, std::int64_t x, std::int64_t y)
 {
     return std::max(x, y);
 }
@@ -34,7 +34,8 @@ std::int64_t larger(std::int64_t, std::int64_t x, std::int64_t y)
 // and the odd ones at odd positions, n / 2 - y.
 std::int64_t from_one(std::int64_t n, std::int64_t x, std::int64_t y)
 {
-    const std::int64_t even = (n + 1) / 2 - x, odd = n / 2 - y;
+    const std::int64_t even = (n + 1) / 2 - x;
+    const std::int64_t odd = n / 2 - y;
     return even == odd ? even : -1;
 }
 

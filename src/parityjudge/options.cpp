@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -40,18 +41,52 @@ bool decimal(const std::string &s, double &v)
     return ec == std::errc{} && end == s.data() + s.size() && std::isfinite(v);
 }
 
+bool takes_value(const std::string &a)
+{
+    static const char *const valued[] = {"--tests",        "--case",         "--time-limit",
+                                         "--memory-limit", "--output-limit", "--jobs"};
+    return std::ranges::any_of(valued, [&a](const char *v) { return a == v; });
+}
+
+// Sets option a, one that takes a value, to value; false when it is no
+// value for it.
+bool set(const std::string &a, const std::string &value, options &o)
+{
+    std::int64_t n = 0;
+    if (a == "--tests") {
+        o.tests = value;
+        o.named = true;
+        return !value.empty();
+    }
+    if (a == "--case") {
+        o.cases.push_back(n);
+        return whole(value, 0, INT64_MAX, o.cases.back());
+    }
+    if (a == "--time-limit")
+        return decimal(value, o.lim.cpu) && o.lim.cpu > 0 && o.lim.cpu <= 86400;
+    if (a == "--memory-limit") {
+        const bool good = whole(value, 1, std::int64_t{1} << 20, n);
+        o.lim.memory = n << 20;
+        return good;
+    }
+    if (a == "--output-limit") {
+        const bool good = whole(value, 1, 4096, n);
+        o.lim.output = n << 20;
+        return good;
+    }
+    const bool good = whole(value, 1, 256, n);
+    o.jobs = static_cast<int>(n);
+    return good;
+}
+
 } // namespace
 
 asked parse(const std::vector<std::string> &args, options &o, std::string &why)
 {
     for (std::size_t k = 0; k < args.size(); ++k) {
         std::string a = args[k];
-        if (a == "--") {
-            o.command.assign(args.begin() + static_cast<std::ptrdiff_t>(k) + 1, args.end());
-            break;
-        }
-        if (a.empty() || a[0] != '-' || a == "-") {
-            o.command.assign(args.begin() + static_cast<std::ptrdiff_t>(k), args.end());
+        if (a == "--" || a.empty() || a[0] != '-' || a == "-") {
+            o.command.assign(args.begin() + static_cast<std::ptrdiff_t>(k + (a == "--" ? 1 : 0)), args.end());
             break;
         }
         if (a == "-h" || a == "--help")
@@ -63,55 +98,29 @@ asked parse(const std::vector<std::string> &args, options &o, std::string &why)
             continue;
         }
         // An option with a value: --name VALUE or --name=VALUE.
-        std::string value;
         const auto eq = a.find('=');
-        if (eq != std::string::npos) {
-            value = a.substr(eq + 1);
-            a.resize(eq);
-        } else if (a == "--tests" || a == "--case" || a == "--time-limit" || a == "--memory-limit" ||
-                   a == "--output-limit" || a == "--jobs") {
+        std::string value = eq == std::string::npos ? "" : a.substr(eq + 1);
+        a = a.substr(0, eq);
+        if (!takes_value(a)) {
+            why = "unknown option '" + a + "'";
+            return asked::wrong;
+        }
+        if (eq == std::string::npos) {
             if (++k == args.size()) {
                 why = "option '" + a + "' needs a value";
                 return asked::wrong;
             }
             value = args[k];
         }
-        std::int64_t n = 0;
-        bool good = true;
-        if (a == "--tests") {
-            o.tests = value;
-            o.named = true;
-            good = !value.empty();
-        } else if (a == "--case") {
-            good = whole(value, 0, INT64_MAX, n);
-            o.cases.push_back(n);
-        } else if (a == "--time-limit") {
-            good = decimal(value, o.lim.cpu) && o.lim.cpu > 0 && o.lim.cpu <= 86400;
-        } else if (a == "--memory-limit") {
-            good = whole(value, 1, std::int64_t{1} << 20, n);
-            o.lim.memory = n << 20;
-        } else if (a == "--output-limit") {
-            good = whole(value, 1, 4096, n);
-            o.lim.output = n << 20;
-        } else if (a == "--jobs") {
-            good = whole(value, 1, 256, n);
-            o.jobs = static_cast<int>(n);
-        } else {
-            why = "unknown option '" + a + "'";
-            return asked::wrong;
-        }
-        if (!good) {
-            why = "'" + value + "' is not a value for " + a;
+        if (!set(a, value, o)) {
+            why = "'" + value + "' is not a value for ";
+            why += a;
             return asked::wrong;
         }
     }
-    if (o.mistakes && !o.command.empty()) {
+    if (o.mistakes && !o.command.empty())
         why = "--mistakes runs nothing, so it takes no COMMAND";
-        return asked::wrong;
-    }
-    if (!o.mistakes && o.command.empty()) {
+    else if (!o.mistakes && o.command.empty())
         why = "no COMMAND to judge";
-        return asked::wrong;
-    }
-    return asked::judge;
+    return why.empty() ? asked::judge : asked::wrong;
 }

@@ -51,12 +51,21 @@ std::string values(std::int64_t n)
     return std::to_string(n) + (n == 1 ? " value" : " values");
 }
 
+// A case: its number and whether it has an answer file.  Its names are
+// made when they are needed, so that a folder of many cases costs little.
 struct a_case {
     std::int64_t n = 0;
     bool has_out = false;
-    std::string in, out; // the names, and their paths
-    fs::path in_path, out_path;
+
+    std::string in() const { return "." + std::to_string(n) + ".in"; }
+    std::string out() const { return "." + std::to_string(n) + ".out"; }
 };
+
+// Where a case's file is: name in folder tests.
+std::string path_of(const std::string &tests, const std::string &name)
+{
+    return (fs::path(tests) / name).string();
+}
 
 // The cases of the folder, in case-number order; false, said, when it
 // cannot be read.
@@ -78,11 +87,11 @@ bool list_cases(const options &o, std::vector<a_case> &cases)
         return false;
     }
     for (auto &[n, has_out] : found)
-        has_out = answers.count(n) > 0;
+        has_out = answers.contains(n);
     if (!o.cases.empty()) {
         std::map<std::int64_t, bool> asked;
         for (const std::int64_t n : o.cases) {
-            if (found.count(n) == 0) {
+            if (!found.contains(n)) {
                 error("no case " + std::to_string(n) + " in " + (o.named ? shown_name(o.tests) : "this folder"));
                 return false;
             }
@@ -90,31 +99,23 @@ bool list_cases(const options &o, std::vector<a_case> &cases)
         }
         found.swap(asked);
     }
-    for (const auto &[n, has_out] : found) {
-        a_case c;
-        c.n = n;
-        c.has_out = has_out;
-        c.in = "." + std::to_string(n) + ".in";
-        c.out = "." + std::to_string(n) + ".out";
-        c.in_path = fs::path(o.tests) / c.in;
-        c.out_path = fs::path(o.tests) / c.out;
-        cases.push_back(std::move(c));
-    }
+    for (const auto &[n, has_out] : found)
+        cases.push_back({n, has_out});
     return true;
 }
 
 // The verdict the values of the case's input give; false, with the words
 // of its line, when it is not to be run.
-bool read_case(const a_case &c, verdict &v, std::string &words)
+bool read_case(const std::string &tests, const a_case &c, verdict &v, std::string &words)
 {
-    const std::string path = c.in_path.string();
+    const std::string path = path_of(tests, c.in());
     in_file f;
     int err = 0;
     file_kind k = file_kind_of(path.c_str(), err);
     if (k == file_kind::plain)
         k = open_in(path.c_str(), f, err);
     if (k == file_kind::none || err != 0) {
-        words = cannot("read", c.in, err != 0 ? err : ENOENT);
+        words = cannot("read", c.in(), err != 0 ? err : ENOENT);
         error(cannot("read", shown_name(path), err != 0 ? err : ENOENT));
         return false;
     }
@@ -125,7 +126,7 @@ bool read_case(const a_case &c, verdict &v, std::string &words)
     const bool read = read_input(f, v, err);
     close_in(f);
     if (!read) {
-        words = cannot("read", c.in, err);
+        words = cannot("read", c.in(), err);
         error(cannot("read", shown_name(path), err));
         return false;
     }
@@ -137,15 +138,15 @@ bool read_case(const a_case &c, verdict &v, std::string &words)
 }
 
 // What the answer file says beside the values, when it disagrees.
-std::string answer_note(const a_case &c, std::int64_t answer)
+std::string answer_note(const std::string &tests, const a_case &c, std::int64_t answer)
 {
     if (!c.has_out)
         return "";
-    const std::string path = c.out_path.string();
+    const std::string path = path_of(tests, c.out());
     in_file f;
     int err = 0;
     if (file_kind_of(path.c_str(), err) != file_kind::plain || open_in(path.c_str(), f, err) != file_kind::plain)
-        return " (" + c.out + " is not a plain file)";
+        return " (" + c.out() + " is not a plain file)";
     answer_reader r;
     char buf[4096];
     std::int64_t got;
@@ -157,8 +158,8 @@ std::string answer_note(const a_case &c, std::int64_t answer)
     if (a.is == answer_text::kind::number && a.v == answer)
         return "";
     if (a.is == answer_text::kind::number)
-        return " (" + c.out + " is wrong: it holds " + std::to_string(a.v) + ")";
-    return " (" + c.out + " is wrong: it holds " + (r.words == 0 ? "nothing" : "no one number") + ")";
+        return " (" + c.out() + " is wrong: it holds " + std::to_string(a.v) + ")";
+    return " (" + c.out() + " is wrong: it holds " + (r.words == 0 ? "nothing" : "no one number") + ")";
 }
 
 int judge_all(const options &o, const std::string &path, const std::vector<a_case> &cases, std::int64_t (&of)[verdicts])
@@ -186,27 +187,27 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
         verdict v;
         std::string words;
         pending &p = waiting[i];
-        if (!read_case(c, v, words)) {
-            p.line = c.in + ": not run: " + words;
+        if (!read_case(o.tests, c, v, words)) {
+            p.line = c.in() + ": not run: " + words;
             p.ready = true;
             ++of[static_cast<int>(judged::not_run)];
             flush();
             return nullptr;
         }
         p.answer = v.answer;
-        p.note = answer_note(c, v.answer);
-        in = c.in_path.string();
+        p.note = answer_note(o.tests, c, v.answer);
+        in = path_of(o.tests, c.in());
         return in.c_str();
     };
     const done_fn done = [&](std::size_t i, const outcome &r) {
         pending &p = waiting[i];
         std::string words;
         ++of[static_cast<int>(judge(r, o.lim, p.answer, words))];
-        p.line = cases[i].in + ": " + words + p.note;
+        p.line = cases[i].in() + ": " + words + p.note;
         p.ready = true;
         if (r.cpu > slowest_cpu) {
             slowest_cpu = r.cpu;
-            slowest = cases[i].in;
+            slowest = cases[i].in();
         }
         flush();
     };
@@ -221,7 +222,7 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
     return of[0] == static_cast<std::int64_t>(cases.size()) && !cases.empty() ? 0 : 1;
 }
 
-int judge_mistakes(const std::vector<a_case> &cases)
+int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases)
 {
     const auto list = mistakes();
     std::vector<std::int64_t> caught(list.size(), 0);
@@ -232,22 +233,23 @@ int judge_mistakes(const std::vector<a_case> &cases)
     for (const a_case &c : cases) {
         verdict v;
         std::string words;
-        if (!read_case(c, v, words)) {
-            report(c.in + " left out: " + words);
+        if (!read_case(tests, c, v, words)) {
+            report(c.in() + " left out: " + words);
             worst = 1;
             continue;
         }
-        const std::int64_t x = odd_at_even(v.t), y = even_at_odd(v.t);
+        const std::int64_t x = odd_at_even(v.t);
+        const std::int64_t y = even_at_odd(v.t);
         for (std::size_t k = 0; k < list.size(); ++k) {
             if (list[k].answer(v.values, x, y) == v.answer)
                 continue;
             if (caught[k]++ == 0)
-                first[k] = c.in;
+                first[k] = c.in();
         }
         // Of two as long, the later.
         if (v.answer != -1 && v.values >= longest) {
             longest = v.values;
-            longest_name = c.in;
+            longest_name = c.in();
         }
     }
     for (std::size_t k = 0; k < list.size(); ++k) {
@@ -301,7 +303,7 @@ int main(int argc, char **argv)
         report("no test cases in " + (o.named ? shown_name(o.tests) : std::string("this folder")) +
                " (files named .N.in and .N.out)");
     std::int64_t of[verdicts] = {};
-    const int judged_status = o.mistakes ? judge_mistakes(cases) : judge_all(o, path, cases, of);
+    const int judged_status = o.mistakes ? judge_mistakes(o.tests, cases) : judge_all(o, path, cases, of);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         error(cannot("write", "standard output", errno));
     return status != 0 ? status : judged_status;

@@ -34,8 +34,6 @@
 #define CLOSE_RANGE_CLOEXEC (1U << 2)
 #endif
 
-extern char **environ;
-
 namespace {
 
 // What the clone's child is given, all made before it starts: between the
@@ -49,6 +47,14 @@ struct start {
     rlimit cpu, data, core;
     const sigset_t *reset; // the signals not at their default action here
 };
+
+// A descriptor closed, if open.
+void shut(int &fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
 
 int child(void *p)
 {
@@ -249,18 +255,9 @@ private:
     bool finish(job &j, std::string &trouble);
 };
 
-// A descriptor closed, if open.
-void shut(int &fd)
+// A fresh empty folder for job j under root, held open.
+bool make_folder(job &j, const std::string &root, std::string &trouble)
 {
-    if (fd >= 0)
-        close(fd);
-    fd = -1;
-}
-
-bool runs::launch(std::size_t index, const char *in, std::string &trouble)
-{
-    job j;
-    j.index = index;
     std::string name = root + "/parityjudge-XXXXXX";
     if (mkdtemp(name.data()) == nullptr) {
         trouble = cannot("make a folder in", root, errno);
@@ -270,45 +267,65 @@ bool runs::launch(std::size_t index, const char *in, std::string &trouble)
     j.dir = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (j.dir < 0)
         trouble = cannot("open", name, errno);
-    int input = -1, out[2] = {-1, -1}, err[2] = {-1, -1}, report[2] = {-1, -1};
-    if (trouble.empty() && (input = open(in, O_RDONLY | O_CLOEXEC)) < 0)
+    return j.dir >= 0;
+}
+
+// Starts the child s describes; its error, if it could not be run, comes
+// through the report pipe, whose far end the exec closes.
+pid_t spawn(start &s, int report, int &err)
+{
+    // No handler of the judge's may run in the child while it shares the
+    // judge's memory: every signal waits until the child has reset them.
+    alignas(64) static unsigned char stack[1 << 16];
+    sigset_t all;
+    sigset_t was;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &was);
+    const pid_t pid = clone(child, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &s);
+    err = errno;
+    pthread_sigmask(SIG_SETMASK, &was, nullptr);
+    shut(s.report);
+    if (pid < 0)
+        return pid;
+    ssize_t got;
+    do
+        got = read(report, &err, sizeof err);
+    while (got < 0 && errno == EINTR);
+    if (got != static_cast<ssize_t>(sizeof err))
+        err = 0;
+    return pid;
+}
+
+bool runs::launch(std::size_t index, const char *in, std::string &trouble)
+{
+    job j;
+    j.index = index;
+    int input = -1;
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    int report[2] = {-1, -1};
+    if (make_folder(j, root, trouble) && (input = open(in, O_RDONLY | O_CLOEXEC)) < 0)
         trouble = cannot("read", in, errno);
     if (trouble.empty() && (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0))
         trouble = cannot("make", "a pipe", errno);
     if (trouble.empty()) {
         const auto cpu = static_cast<rlim_t>(std::ceil(lim.cpu));
         const auto data = static_cast<rlim_t>(lim.memory);
-        const start s{path.c_str(), argv.data(), input,          out[1],       err[1], report[1],
-                      j.dir,        getpid(),    {cpu, cpu + 1}, {data, data}, {0, 0}, &reset};
-        // No handler of the judge's may run in the child while it shares the
-        // judge's memory: every signal waits until the child has reset them.
-        alignas(64) static unsigned char stack[1 << 16];
-        sigset_t all, was;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &was);
+        start s{path.c_str(), argv.data(), input,          out[1],       err[1], report[1],
+                j.dir,        getpid(),    {cpu, cpu + 1}, {data, data}, {0, 0}, &reset};
         clock_gettime(CLOCK_MONOTONIC, &j.began);
-        j.pid = clone(child, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, const_cast<start *>(&s));
-        const int why = errno;
-        pthread_sigmask(SIG_SETMASK, &was, nullptr);
+        int why = 0;
+        j.pid = spawn(s, report[0], why);
+        report[1] = -1;
         if (j.pid < 0)
             trouble = cannot("start", argv[0], why);
-    }
-    shut(input);
-    shut(out[1]);
-    shut(err[1]);
-    shut(report[1]);
-    j.out = out[0];
-    j.err = err[0];
-    if (j.pid > 0) {
-        int why = 0;
-        ssize_t got;
-        do
-            got = read(report[0], &why, sizeof why);
-        while (got < 0 && errno == EINTR);
-        if (got == static_cast<ssize_t>(sizeof why))
+        else if (why != 0)
             trouble = cannot("run", argv[0], why);
     }
-    shut(report[0]);
+    for (int *fd : {&input, &out[1], &err[1], &report[0], &report[1]})
+        shut(*fd);
+    j.out = out[0];
+    j.err = err[0];
     if (!trouble.empty()) {
         j.stopped = true;
         jobs.push_back(std::move(j));
@@ -406,6 +423,36 @@ bool runs::finish(job &j, std::string &trouble)
     return false;
 }
 
+double cpu_of(const job &j)
+{
+    timespec used{};
+    if (!j.has_clock || clock_gettime(j.clock, &used) != 0)
+        return 0;
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
+// How long until a run under way may pass a limit: its CPU time cannot
+// grow faster than the clock.
+double until_limit(const job &j, const limits &lim)
+{
+    if (j.stopped)
+        return 3600;
+    return std::min(wall_bound(lim) - since(j.began), lim.cpu - cpu_of(j));
+}
+
+// Stops j if it is past a limit.
+void watch(job &j, const limits &lim)
+{
+    if (j.stopped)
+        return;
+    const bool cpu = cpu_of(j) > lim.cpu;
+    if (cpu || since(j.began) > wall_bound(lim)) {
+        j.o.how = cpu ? outcome::end::cpu : outcome::end::wall;
+        j.stopped = true;
+        kill(-j.pid, SIGKILL);
+    }
+}
+
 bool runs::step(const done_fn &done, std::string &trouble)
 {
     std::vector<pollfd> fds{{signal_pipe[0], POLLIN, 0}};
@@ -414,15 +461,8 @@ bool runs::step(const done_fn &done, std::string &trouble)
         for (const int fd : {j.out, j.err, j.pidfd})
             if (fd >= 0)
                 fds.push_back({fd, POLLIN, 0});
-        if (j.pidfd < 0)
-            wait = std::min(wait, 0.01); // no other word of its end
-        if (j.stopped)
-            continue;
-        wait = std::min(wait, wall_bound(lim) - since(j.began));
-        timespec used{};
-        if (j.has_clock && clock_gettime(j.clock, &used) == 0)
-            wait =
-                std::min(wait, lim.cpu - (static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9));
+        // Without a pidfd nothing else tells of its end.
+        wait = std::min({wait, until_limit(j, lim), j.pidfd < 0 ? 0.01 : wait});
     }
     const int ms = static_cast<int>(std::ceil(std::max(wait, 0.0) * 1000)) + 1;
     if (poll(fds.data(), fds.size(), ms) < 0 && errno != EINTR) {
@@ -435,29 +475,18 @@ bool runs::step(const done_fn &done, std::string &trouble)
         siginfo_t si{};
         const bool ended =
             waitid(P_PID, static_cast<id_t>(j.pid), &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid != 0;
-        if (!ended && !j.stopped) {
-            timespec used{};
-            const double cpu = j.has_clock && clock_gettime(j.clock, &used) == 0
-                                   ? static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9
-                                   : 0;
-            const double wall = since(j.began);
-            if (cpu > lim.cpu || wall > wall_bound(lim)) {
-                j.o.how = cpu > lim.cpu ? outcome::end::cpu : outcome::end::wall;
-                j.stopped = true;
-                kill(-j.pid, SIGKILL);
-            }
-        }
         if (!ended) {
+            watch(j, lim);
             ++k;
             continue;
         }
-        if (!finish(j, trouble)) {
-            jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(k));
+        const bool removed = finish(j, trouble);
+        const job over = std::move(j);
+        jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(k));
+        if (!removed) {
             stop_all();
             return false;
         }
-        const job over = std::move(j);
-        jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(k));
         done(over.index, over.o);
     }
     return true;
@@ -512,14 +541,14 @@ bool find_command(const std::string &name, std::string &path, int &err)
     namespace fs = std::filesystem;
     const auto runnable = [&err](const std::string &p) {
         struct stat st {};
-        if (stat(p.c_str(), &st) != 0)
-            err = errno;
-        else if (S_ISDIR(st.st_mode))
+        const bool there = stat(p.c_str(), &st) == 0;
+        if (there && S_ISDIR(st.st_mode)) {
             err = EISDIR;
-        else if (access(p.c_str(), X_OK) != 0)
-            err = errno;
-        else
+            return false;
+        }
+        if (there && access(p.c_str(), X_OK) == 0)
             return true;
+        err = errno;
         return false;
     };
     std::error_code ec;

@@ -34,7 +34,7 @@ HANDLE cleaned = nullptr; // set once the runs are stopped after Ctrl+C
 
 // Ctrl+C, Ctrl+Break, the console closed: the runs are stopped and their
 // folders removed first, then the judge ends as the console wants.
-BOOL WINAPI on_console(DWORD)
+BOOL WINAPI on_console(DWORD /*event*/)
 {
     caught = true;
     SetEvent(wake);
@@ -161,116 +161,146 @@ std::string failure(const char *what, const std::string &name)
     return cannot(what, name, errno_of(GetLastError()));
 }
 
+// A fresh empty folder under the temporary folder, or empty, said.
+std::wstring make_folder(std::string &trouble)
+{
+    std::random_device rd;
+    const std::wstring root = temp_root();
+    for (int tries = 0; tries < 100; ++tries) {
+        std::wstring d = root + L"\\parityjudge-" + std::to_wstring(rd()) + std::to_wstring(rd());
+        if (CreateDirectoryW(d.c_str(), nullptr))
+            return d;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    trouble = failure("make a folder in", fs::path(root).string());
+    return {};
+}
+
+// What one run holds.
+struct held {
+    HANDLE in = nullptr, out_r = nullptr, out_w = nullptr, err_r = nullptr, err_w = nullptr, job = nullptr;
+    PROCESS_INFORMATION pi{};
+};
+
+// The solution created suspended in folder dir, in a job of its own.
+bool start_one(run &r, const std::wstring &dir, held &h)
+{
+    h.in = CreateFileW(wide(r.input).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h.in == INVALID_HANDLE_VALUE) {
+        h.in = nullptr;
+        r.trouble = failure("read", r.input);
+        return false;
+    }
+    if (!CreatePipe(&h.out_r, &h.out_w, nullptr, 0) || !CreatePipe(&h.err_r, &h.err_w, nullptr, 0)) {
+        r.trouble = failure("make", "a pipe");
+        return false;
+    }
+    h.job = CreateJobObjectW(nullptr, nullptr);
+    if (h.job == nullptr) {
+        r.trouble = failure("make", "a job object");
+        return false;
+    }
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION x{};
+    x.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_PROCESS_MEMORY |
+                                         JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    x.ProcessMemoryLimit = static_cast<SIZE_T>(std::min<std::int64_t>(r.lim->memory, SIZE_MAX / 2));
+    SetInformationJobObject(h.job, JobObjectExtendedLimitInformation, &x, sizeof x);
+    std::wstring line;
+    for (const auto &a : r.s->args)
+        append_quoted(line, wide(a));
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = h.in;
+    si.hStdOutput = h.out_w;
+    si.hStdError = h.err_w;
+    bool made = false;
+    {
+        const std::lock_guard<std::mutex> one(creating);
+        for (HANDLE c : {h.in, h.out_w, h.err_w})
+            SetHandleInformation(c, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        made = CreateProcessW(wide(r.s->path).c_str(), line.data(), nullptr, nullptr, TRUE,
+                              CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, nullptr, dir.c_str(), &si, &h.pi) != 0;
+        if (!made)
+            r.trouble = failure("run", r.s->args[0]);
+        // Closed at once: another run's process must not inherit them.
+        for (HANDLE *c : {&h.in, &h.out_w, &h.err_w}) {
+            CloseHandle(*c);
+            *c = nullptr;
+        }
+    }
+    if (made && !AssignProcessToJobObject(h.job, h.pi.hProcess)) {
+        r.trouble = failure("run", r.s->args[0]);
+        TerminateProcess(h.pi.hProcess, 1);
+        return false;
+    }
+    return made;
+}
+
+// Runs it to its end or a limit, and reads what it printed.
+void wait_one(run &r, held &h)
+{
+    const limits &lim = *r.lim;
+    reader out{h.out_r, {}, static_cast<std::size_t>(lim.output), false, h.job};
+    reader err{h.err_r, {}, 200, true, nullptr};
+    HANDLE readers[2] = {CreateThread(nullptr, 0, read_pipe, &out, 0, nullptr),
+                         CreateThread(nullptr, 0, read_pipe, &err, 0, nullptr)};
+    const auto began = std::chrono::steady_clock::now();
+    ResumeThread(h.pi.hThread);
+    while (WaitForSingleObject(h.pi.hProcess, 20) != WAIT_OBJECT_0) {
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const bool cpu_over = job_cpu(h.job) > lim.cpu;
+        if (cpu_over || wall > wall_bound(lim) || caught) {
+            r.o.how = cpu_over ? outcome::end::cpu : outcome::end::wall;
+            TerminateJobObject(h.job, 1);
+            WaitForSingleObject(h.pi.hProcess, INFINITE);
+            break;
+        }
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(h.pi.hProcess, &code);
+    r.o.cpu = job_cpu(h.job);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION x{};
+    if (QueryInformationJobObject(h.job, JobObjectExtendedLimitInformation, &x, sizeof x, nullptr) &&
+        x.PeakProcessMemoryUsed > 0)
+        r.o.peak = static_cast<std::int64_t>(x.PeakProcessMemoryUsed);
+    // What is left of the tree goes, and with it the pipes' other ends; a
+    // process that left the job may still hold one, and is not waited for
+    // long.
+    const bool stopped = r.o.how != outcome::end::exited;
+    TerminateJobObject(h.job, 1);
+    if (WaitForMultipleObjects(2, readers, TRUE, 1000) == WAIT_TIMEOUT)
+        for (HANDLE t : readers)
+            CancelSynchronousIo(t);
+    WaitForMultipleObjects(2, readers, TRUE, INFINITE);
+    for (HANDLE t : readers)
+        CloseHandle(t);
+    if (out.over)
+        r.o.how = outcome::end::output;
+    else if (!stopped)
+        r.o.code = static_cast<int>(code);
+    if (r.o.how == outcome::end::exited && r.o.cpu > lim.cpu)
+        r.o.how = outcome::end::cpu;
+    r.o.out = out.text.substr(0, static_cast<std::size_t>(lim.output));
+    r.o.err = err.text.substr(0, err.text.find('\n'));
+    if (!r.o.err.empty() && r.o.err.back() == '\r')
+        r.o.err.pop_back();
+}
+
 // One case's run, start to end, its folder removed after it.
 void run_one(run &r)
 {
-    const limits &lim = *r.lim;
-    std::random_device rd;
-    const std::wstring root = temp_root();
-    std::wstring dir;
-    for (int tries = 0; tries < 100 && dir.empty(); ++tries) {
-        const std::wstring d = root + L"\\parityjudge-" + std::to_wstring(rd()) + std::to_wstring(rd());
-        if (CreateDirectoryW(d.c_str(), nullptr))
-            dir = d;
-        else if (GetLastError() != ERROR_ALREADY_EXISTS)
-            break;
-    }
-    if (dir.empty()) {
-        r.trouble = failure("make a folder in", fs::path(root).string());
+    const std::wstring dir = make_folder(r.trouble);
+    if (dir.empty())
         return;
-    }
-    HANDLE in = CreateFileW(wide(r.input).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
-    HANDLE out_r = nullptr, out_w = nullptr, err_r = nullptr, err_w = nullptr;
-    if (in == INVALID_HANDLE_VALUE)
-        r.trouble = failure("read", r.input);
-    else if (!CreatePipe(&out_r, &out_w, nullptr, 0) || !CreatePipe(&err_r, &err_w, nullptr, 0))
-        r.trouble = failure("make", "a pipe");
-    HANDLE job = r.trouble.empty() ? CreateJobObjectW(nullptr, nullptr) : nullptr;
-    if (r.trouble.empty() && job == nullptr)
-        r.trouble = failure("make", "a job object");
-    if (job != nullptr) {
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION x{};
-        x.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_PROCESS_MEMORY |
-                                             JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
-        x.ProcessMemoryLimit = static_cast<SIZE_T>(std::min<std::int64_t>(lim.memory, SIZE_MAX / 2));
-        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &x, sizeof x);
-    }
-    PROCESS_INFORMATION pi{};
-    if (r.trouble.empty()) {
-        std::wstring line;
-        for (const auto &a : r.s->args)
-            append_quoted(line, wide(a));
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESTDHANDLES;
-        si.hStdInput = in;
-        si.hStdOutput = out_w;
-        si.hStdError = err_w;
-        const std::lock_guard<std::mutex> one(creating);
-        for (HANDLE h : {in, out_w, err_w})
-            SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-        if (!CreateProcessW(wide(r.s->path).c_str(), line.data(), nullptr, nullptr, TRUE,
-                            CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, nullptr, dir.c_str(), &si, &pi))
-            r.trouble = failure("run", r.s->args[0]);
-        for (HANDLE h : {in, out_w, err_w})
-            CloseHandle(h);
-        in = out_w = err_w = nullptr;
-    }
-    if (r.trouble.empty() && !AssignProcessToJobObject(job, pi.hProcess)) {
-        r.trouble = failure("run", r.s->args[0]);
-        TerminateProcess(pi.hProcess, 1);
-    }
-    reader out{out_r, {}, static_cast<std::size_t>(lim.output), false, job};
-    reader err{err_r, {}, 200, true, nullptr};
-    HANDLE readers[2] = {nullptr, nullptr};
-    if (r.trouble.empty()) {
-        readers[0] = CreateThread(nullptr, 0, read_pipe, &out, 0, nullptr);
-        readers[1] = CreateThread(nullptr, 0, read_pipe, &err, 0, nullptr);
-        const auto began = std::chrono::steady_clock::now();
-        ResumeThread(pi.hThread);
-        for (;;) {
-            if (WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0)
-                break;
-            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-            const bool cpu_over = job_cpu(job) > lim.cpu;
-            if (cpu_over || wall > wall_bound(lim) || caught) {
-                r.o.how = cpu_over ? outcome::end::cpu : outcome::end::wall;
-                TerminateJobObject(job, 1);
-                WaitForSingleObject(pi.hProcess, INFINITE);
-                break;
-            }
-        }
-        DWORD code = 0;
-        GetExitCodeProcess(pi.hProcess, &code);
-        r.o.cpu = job_cpu(job);
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION x{};
-        if (QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &x, sizeof x, nullptr) &&
-            x.PeakProcessMemoryUsed > 0)
-            r.o.peak = static_cast<std::int64_t>(x.PeakProcessMemoryUsed);
-        // What is left of the tree goes, and with it the pipes' other ends;
-        // a process that left the job may still hold one, and is not waited
-        // for long.
-        const bool stopped = r.o.how != outcome::end::exited;
-        TerminateJobObject(job, 1);
-        if (WaitForMultipleObjects(2, readers, TRUE, 1000) == WAIT_TIMEOUT)
-            for (HANDLE t : readers)
-                CancelSynchronousIo(t);
-        WaitForMultipleObjects(2, readers, TRUE, INFINITE);
-        if (out.over)
-            r.o.how = outcome::end::output;
-        else if (!stopped)
-            r.o.code = static_cast<int>(code);
-        if (r.o.how == outcome::end::exited && r.o.cpu > lim.cpu)
-            r.o.how = outcome::end::cpu;
-        r.o.out = out.text.substr(0, static_cast<std::size_t>(lim.output));
-        r.o.err = err.text.substr(0, err.text.find('\n'));
-        if (!r.o.err.empty() && r.o.err.back() == '\r')
-            r.o.err.pop_back();
-    }
-    for (HANDLE h : {in, out_w, err_w, out_r, err_r, pi.hProcess, pi.hThread, readers[0], readers[1], job})
-        if (h != nullptr && h != INVALID_HANDLE_VALUE)
-            CloseHandle(h);
+    held h;
+    if (start_one(r, dir, h))
+        wait_one(r, h);
+    for (HANDLE c : {h.in, h.out_w, h.err_w, h.out_r, h.err_r, h.pi.hProcess, h.pi.hThread, h.job})
+        if (c != nullptr)
+            CloseHandle(c);
     if (!remove_tree(dir) && r.trouble.empty())
         r.trouble = failure("remove", fs::path(dir).string());
 }
