@@ -26,7 +26,8 @@
 #   parityjudge: JUDGE_SMALL cases of length 5 judged with a tiny right
 #     solution, with --jobs 1 and 4, against a plain loop that spawns it on
 #     each input (bench/spawns.cpp); one case of JUDGE_LEN values against
-#     the solution alone; the judge's peak memory.  ONLY=parityjudge
+#     the solution alone; the judge's peak memory; the runs' folders on
+#     tmpfs.  ONLY=parityjudge
 #     measures this alone.
 # Prints the machine and the date first, then medians over RUNS alternating
 # runs (SMALL_RUNS for the small cases) and their ratios, peak memory at
@@ -155,7 +156,10 @@ check_part() {
 judge_part() {
     local dir=$work/judge small_dir=$work/judge/small big=$work/judge/big j f s r one
     local n=${JUDGE_SMALL:-2000} len=${JUDGE_LEN:-10000000}
-    mkdir -p "$small_dir" "$big"
+    mkdir -p "$small_dir" "$big" "$dir/runs"
+    # The runs' folders on tmpfs, as $TMPDIR is on most systems: a folder
+    # made and removed a case costs far more on a disk's file system.
+    export TMPDIR=$dir/runs
     awk -v n="$n" 'BEGIN { print n; for (i = 0; i < n; i++) print 5 }' | (cd "$small_dir" && "$bin/paritygen")
     (cd "$big" && printf '1 %s\n' "$len" | "$bin/paritygen")
     "$bin/parityjudge" --tests "$small_dir" "$bin/tiny_solution" >/dev/null ||

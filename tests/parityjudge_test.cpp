@@ -113,12 +113,13 @@ protected:
 
     // Whether solutions built for this machine start under the judge: one
     // built for another processor needs the system to know its emulator.
+    // Any other failure is the judge's, and fails the tests.
     bool can_run()
     {
         put(1, "1 2");
         const result r = judge_tests(judged() + " right");
         fs::remove(tests / ".1.in");
-        return r.status == 0;
+        return r.err.find("Exec format error") == std::string::npos;
     }
 
     void TearDown() override

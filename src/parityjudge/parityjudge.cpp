@@ -57,8 +57,16 @@ struct a_case {
     std::int64_t n = 0;
     bool has_out = false;
 
-    std::string in() const { return "." + std::to_string(n) + ".in"; }
-    std::string out() const { return "." + std::to_string(n) + ".out"; }
+    std::string in() const { return name(".in"); }
+    std::string out() const { return name(".out"); }
+
+    std::string name(const char *suffix) const
+    {
+        std::string s = ".";
+        s += std::to_string(n);
+        s += suffix;
+        return s;
+    }
 };
 
 // Where a case's file is: name in folder tests.
