@@ -104,6 +104,7 @@ struct job {
     clockid_t clock{};
     bool has_clock = false;
     timespec began{};
+    double check_at = 0; // seconds after began when its limits are next looked at
     bool stopped = false;
     outcome o;
 };
@@ -336,6 +337,9 @@ bool runs::launch(std::size_t index, const char *in, std::string &trouble)
     fcntl(j.err, F_SETFL, O_NONBLOCK);
     j.pidfd = static_cast<int>(syscall(SYS_pidfd_open, j.pid, 0));
     j.has_clock = clock_getcpuclockid(j.pid, &j.clock) == 0;
+    // No limit can be passed before this: CPU time grows no faster than
+    // the clock.
+    j.check_at = lim.cpu;
     jobs.push_back(std::move(j));
     return true;
 }
@@ -431,64 +435,69 @@ double cpu_of(const job &j)
     return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
-// How long until a run under way may pass a limit: its CPU time cannot
-// grow faster than the clock.
-double until_limit(const job &j, const limits &lim)
-{
-    if (j.stopped)
-        return 3600;
-    return std::min(wall_bound(lim) - since(j.began), lim.cpu - cpu_of(j));
-}
-
-// Stops j if it is past a limit.
+// Stops j if it is past a limit; else sets when to look again: its CPU
+// time cannot grow faster than the clock, so not before it could pass one.
 void watch(job &j, const limits &lim)
 {
-    if (j.stopped)
+    const double wall = since(j.began);
+    if (j.stopped || wall < j.check_at)
         return;
-    const bool cpu = cpu_of(j) > lim.cpu;
-    if (cpu || since(j.began) > wall_bound(lim)) {
-        j.o.how = cpu ? outcome::end::cpu : outcome::end::wall;
+    const double cpu = cpu_of(j);
+    if (cpu > lim.cpu || wall > wall_bound(lim)) {
+        j.o.how = cpu > lim.cpu ? outcome::end::cpu : outcome::end::wall;
         j.stopped = true;
         kill(-j.pid, SIGKILL);
+        return;
     }
+    j.check_at = wall + std::max(0.001, std::min(wall_bound(lim) - wall, lim.cpu - cpu));
 }
 
 bool runs::step(const done_fn &done, std::string &trouble)
 {
+    // Each job's descriptors in fds: out, err and pidfd, where they are open.
     std::vector<pollfd> fds{{signal_pipe[0], POLLIN, 0}};
+    std::vector<std::size_t> first;
     double wait = 3600;
     for (const job &j : jobs) {
+        first.push_back(fds.size());
         for (const int fd : {j.out, j.err, j.pidfd})
-            if (fd >= 0)
-                fds.push_back({fd, POLLIN, 0});
+            fds.push_back({fd, POLLIN, 0}); // a negative one is left out by poll
+        if (!j.stopped)
+            wait = std::min(wait, j.check_at - since(j.began));
         // Without a pidfd nothing else tells of its end.
-        wait = std::min({wait, until_limit(j, lim), j.pidfd < 0 ? 0.01 : wait});
+        if (j.pidfd < 0)
+            wait = std::min(wait, 0.01);
     }
-    const int ms = static_cast<int>(std::ceil(std::max(wait, 0.0) * 1000)) + 1;
+    const int ms = static_cast<int>(std::ceil(std::max(wait, 0.0) * 1000));
     if (poll(fds.data(), fds.size(), ms) < 0 && errno != EINTR) {
         trouble = cannot("wait for", "the runs", errno);
         return false;
     }
-    for (std::size_t k = 0; k < jobs.size();) {
+    std::vector<job> over;
+    for (std::size_t k = 0, i = 0; k < jobs.size(); ++i) {
         job &j = jobs[k];
-        take(j, lim);
+        const pollfd *f = &fds[first[i]];
+        if (f[0].revents != 0 || f[1].revents != 0)
+            take(j, lim);
         siginfo_t si{};
-        const bool ended =
-            waitid(P_PID, static_cast<id_t>(j.pid), &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid != 0;
+        const bool ended = (j.pidfd < 0 || f[2].revents != 0) &&
+                           waitid(P_PID, static_cast<id_t>(j.pid), &si, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                           si.si_pid != 0;
         if (!ended) {
             watch(j, lim);
             ++k;
             continue;
         }
         const bool removed = finish(j, trouble);
-        const job over = std::move(j);
+        over.push_back(std::move(j));
         jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(k));
         if (!removed) {
             stop_all();
             return false;
         }
-        done(over.index, over.o);
     }
+    for (const job &j : over)
+        done(j.index, j.o);
     return true;
 }
 
