@@ -11,12 +11,17 @@
 
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -107,6 +112,11 @@ struct job {
     double check_at = 0; // seconds after began when its limits are next looked at
     bool stopped = false;
     outcome o;
+    // While a starter thread starts it: what the child is given, the read
+    // end of its report pipe, and what the start gave.
+    start s{};
+    int report = -1, why = 0;
+    bool pending = false, started = false;
 };
 
 // Signals that end the judge: each stops the runs and removes their
@@ -225,9 +235,140 @@ std::string temp_root()
     return ec ? root : p.string();
 }
 
+// Starts the child s describes; its error, if it could not be run, comes
+// through the report pipe, whose far end the exec closes.
+pid_t spawn(start &s, int report, int &err, std::vector<unsigned char> &stack)
+{
+    // No handler of the judge's may run in the child while it shares the
+    // judge's memory: every signal waits until the child has reset them.
+    sigset_t all;
+    sigset_t was;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &was);
+    // The stack grows down on every processor Linux runs this on.
+    const pid_t pid = clone(child, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, &s);
+    err = errno;
+    pthread_sigmask(SIG_SETMASK, &was, nullptr);
+    shut(s.report);
+    if (pid < 0)
+        return pid;
+    ssize_t got;
+    do
+        got = read(report, &err, sizeof err);
+    while (got < 0 && errno == EINTR);
+    if (got != static_cast<ssize_t>(sizeof err))
+        err = 0;
+    return pid;
+}
+
+// The threads that start the solutions.  A start waits until the child has
+// exec'd, so that one thread alone would start the runs one at a time;
+// each thread lives as long as the runs, as the death signal that takes a
+// child down with the judge follows the thread that made the child.
+class starters {
+public:
+    explicit starters(int n)
+    {
+        if (pipe2(done, O_CLOEXEC | O_NONBLOCK) != 0)
+            done[0] = done[1] = -1;
+        for (int k = 0; k < n; ++k)
+            threads.emplace_back([this] { serve(); });
+    }
+
+    starters(const starters &) = delete;
+    starters &operator=(const starters &) = delete;
+
+    ~starters()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(m);
+            quit = true;
+        }
+        wake.notify_all();
+        for (auto &t : threads)
+            t.join();
+        shut(done[0]);
+        shut(done[1]);
+    }
+
+    bool ready() const { return done[0] >= 0; }
+
+    // Readable when a start has ended.
+    int fd() const { return done[0]; }
+
+    // Starts j on a starter thread, or at once on this one when there is
+    // none: a run at a time gains nothing from another thread.
+    void post(job *j)
+    {
+        if (threads.empty()) {
+            start(j, own_stack);
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> hold(m);
+            queue.push_back(j);
+        }
+        wake.notify_one();
+    }
+
+    // Whether j's start has ended; then its pid and why are set.
+    bool ended(const job &j)
+    {
+        const std::lock_guard<std::mutex> hold(m);
+        return j.started;
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable wake;
+    std::deque<job *> queue;
+    std::vector<std::thread> threads;
+    int done[2] = {-1, -1};
+    bool quit = false;
+    std::vector<unsigned char> own_stack = std::vector<unsigned char>(std::size_t{1} << 16);
+
+    void start(job *j, std::vector<unsigned char> &stack)
+    {
+        int why = 0;
+        const pid_t pid = spawn(j->s, j->report, why, stack);
+        {
+            const std::lock_guard<std::mutex> hold(m);
+            j->pid = pid;
+            j->why = why;
+            j->started = true;
+        }
+        const char c = 0;
+        if (write(done[1], &c, 1) < 0) {
+            // Full: the loop has a byte to wake it already.
+        }
+    }
+
+    void serve()
+    {
+        // Signals are the loop's, on the judge's first thread.
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, nullptr);
+        std::vector<unsigned char> stack(std::size_t{1} << 16);
+        for (;;) {
+            job *j = nullptr;
+            {
+                std::unique_lock<std::mutex> hold(m);
+                wake.wait(hold, [this] { return quit || !queue.empty(); });
+                if (queue.empty())
+                    return;
+                j = queue.front();
+                queue.pop_front();
+            }
+            start(j, stack);
+        }
+    }
+};
+
 class runs {
 public:
-    runs(const solution &s, const limits &l) : lim(l)
+    runs(const solution &s, const limits &l, int at_once)
+        : lim(l), start_threads(at_once > 1 ? std::min(at_once, 8) : 0)
     {
         for (const auto &a : s.args)
             argv.push_back(const_cast<char *>(a.c_str()));
@@ -236,7 +377,14 @@ public:
         root = temp_root();
     }
 
-    bool begin(std::string &trouble) { return catch_signals(reset, trouble); }
+    bool begin(std::string &trouble)
+    {
+        if (!start_threads.ready()) {
+            trouble = cannot("make", "a pipe", errno);
+            return false;
+        }
+        return catch_signals(reset, trouble);
+    }
 
     // Starts case index on the input file in.
     bool launch(std::size_t index, const char *in, std::string &trouble);
@@ -251,9 +399,14 @@ private:
     std::string path, root;
     std::vector<char *> argv;
     sigset_t reset{};
-    std::vector<job> jobs;
+    // Held by pointer: a starter thread writes to a job while others are
+    // added.
+    std::vector<std::unique_ptr<job>> jobs;
+    starters start_threads;
 
     bool finish(job &j, std::string &trouble);
+    bool started(job &j, std::string &trouble);
+    bool wait_any(std::vector<pollfd> &fds, std::vector<std::size_t> &first, std::string &trouble);
 };
 
 // A fresh empty folder for job j under root, held open.
@@ -271,35 +424,10 @@ bool make_folder(job &j, const std::string &root, std::string &trouble)
     return j.dir >= 0;
 }
 
-// Starts the child s describes; its error, if it could not be run, comes
-// through the report pipe, whose far end the exec closes.
-pid_t spawn(start &s, int report, int &err)
-{
-    // No handler of the judge's may run in the child while it shares the
-    // judge's memory: every signal waits until the child has reset them.
-    alignas(64) static unsigned char stack[1 << 16];
-    sigset_t all;
-    sigset_t was;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &was);
-    const pid_t pid = clone(child, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &s);
-    err = errno;
-    pthread_sigmask(SIG_SETMASK, &was, nullptr);
-    shut(s.report);
-    if (pid < 0)
-        return pid;
-    ssize_t got;
-    do
-        got = read(report, &err, sizeof err);
-    while (got < 0 && errno == EINTR);
-    if (got != static_cast<ssize_t>(sizeof err))
-        err = 0;
-    return pid;
-}
-
 bool runs::launch(std::size_t index, const char *in, std::string &trouble)
 {
-    job j;
+    auto owned = std::make_unique<job>();
+    job &j = *owned;
     j.index = index;
     int input = -1;
     int out[2] = {-1, -1};
@@ -309,38 +437,48 @@ bool runs::launch(std::size_t index, const char *in, std::string &trouble)
         trouble = cannot("read", in, errno);
     if (trouble.empty() && (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0))
         trouble = cannot("make", "a pipe", errno);
-    if (trouble.empty()) {
-        const auto cpu = static_cast<rlim_t>(std::ceil(lim.cpu));
-        const auto data = static_cast<rlim_t>(lim.memory);
-        start s{path.c_str(), argv.data(), input,          out[1],       err[1], report[1],
-                j.dir,        getpid(),    {cpu, cpu + 1}, {data, data}, {0, 0}, &reset};
-        clock_gettime(CLOCK_MONOTONIC, &j.began);
-        int why = 0;
-        j.pid = spawn(s, report[0], why);
-        report[1] = -1;
-        if (j.pid < 0)
-            trouble = cannot("start", argv[0], why);
-        else if (why != 0)
-            trouble = cannot("run", argv[0], why);
-    }
-    for (int *fd : {&input, &out[1], &err[1], &report[0], &report[1]})
-        shut(*fd);
     j.out = out[0];
     j.err = err[0];
     if (!trouble.empty()) {
+        for (int *fd : {&input, &out[1], &err[1], &report[0], &report[1]})
+            shut(*fd);
         j.stopped = true;
-        jobs.push_back(std::move(j));
+        jobs.push_back(std::move(owned));
         stop_all();
+        return false;
+    }
+    const auto cpu = static_cast<rlim_t>(std::ceil(lim.cpu));
+    const auto data = static_cast<rlim_t>(lim.memory);
+    j.s = {path.c_str(), argv.data(), input,          out[1],       err[1], report[1],
+           j.dir,        getpid(),    {cpu, cpu + 1}, {data, data}, {0, 0}, &reset};
+    j.report = report[0];
+    j.pending = true;
+    clock_gettime(CLOCK_MONOTONIC, &j.began);
+    // No limit can be passed before this: CPU time grows no faster than
+    // the clock.
+    j.check_at = lim.cpu;
+    jobs.push_back(std::move(owned));
+    start_threads.post(&j);
+    return true;
+}
+
+// Takes in a job whose start has ended: the child's ends of its pipes
+// closed, and the run watched from now on.  False, said, when it could not
+// be started.
+bool runs::started(job &j, std::string &trouble)
+{
+    j.pending = false;
+    for (int *fd : {&j.s.in, &j.s.out, &j.s.err, &j.report})
+        shut(*fd);
+    if (j.pid < 0 || j.why != 0) {
+        trouble = cannot(j.pid < 0 ? "start" : "run", argv[0], j.why);
+        j.stopped = true;
         return false;
     }
     fcntl(j.out, F_SETFL, O_NONBLOCK);
     fcntl(j.err, F_SETFL, O_NONBLOCK);
     j.pidfd = static_cast<int>(syscall(SYS_pidfd_open, j.pid, 0));
     j.has_clock = clock_getcpuclockid(j.pid, &j.clock) == 0;
-    // No limit can be passed before this: CPU time grows no faster than
-    // the clock.
-    j.check_at = lim.cpu;
-    jobs.push_back(std::move(j));
     return true;
 }
 
@@ -452,20 +590,23 @@ void watch(job &j, const limits &lim)
     j.check_at = wall + std::max(0.001, std::min(wall_bound(lim) - wall, lim.cpu - cpu));
 }
 
-bool runs::step(const done_fn &done, std::string &trouble)
+// Waits until a pipe has something, a run ends, a start ends, a signal
+// comes or a run could have passed a limit.  fds gets the starters' pipe,
+// then each job's out, err and pidfd from first[k] on, where they are open
+// and its start has ended.
+bool runs::wait_any(std::vector<pollfd> &fds, std::vector<std::size_t> &first, std::string &trouble)
 {
-    // Each job's descriptors in fds: out, err and pidfd, where they are open.
-    std::vector<pollfd> fds{{signal_pipe[0], POLLIN, 0}};
-    std::vector<std::size_t> first;
+    fds = {{signal_pipe[0], POLLIN, 0}, {start_threads.fd(), POLLIN, 0}};
     double wait = 3600;
-    for (const job &j : jobs) {
+    for (const auto &p : jobs) {
+        const job &j = *p;
         first.push_back(fds.size());
         for (const int fd : {j.out, j.err, j.pidfd})
-            fds.push_back({fd, POLLIN, 0}); // a negative one is left out by poll
-        if (!j.stopped)
+            fds.push_back({j.pending ? -1 : fd, POLLIN, 0}); // poll leaves a negative one out
+        if (!j.stopped && !j.pending)
             wait = std::min(wait, j.check_at - since(j.began));
         // Without a pidfd nothing else tells of its end.
-        if (j.pidfd < 0)
+        if (j.pidfd < 0 && !j.pending)
             wait = std::min(wait, 0.01);
     }
     const int ms = static_cast<int>(std::ceil(std::max(wait, 0.0) * 1000));
@@ -473,9 +614,31 @@ bool runs::step(const done_fn &done, std::string &trouble)
         trouble = cannot("wait for", "the runs", errno);
         return false;
     }
-    std::vector<job> over;
+    if (fds[1].revents != 0) {
+        char buf[64];
+        while (read(start_threads.fd(), buf, sizeof buf) > 0) {
+        }
+    }
+    return true;
+}
+
+bool runs::step(const done_fn &done, std::string &trouble)
+{
+    std::vector<pollfd> fds;
+    std::vector<std::size_t> first;
+    if (!wait_any(fds, first, trouble))
+        return false;
+    std::vector<std::unique_ptr<job>> over;
     for (std::size_t k = 0, i = 0; k < jobs.size(); ++i) {
-        job &j = jobs[k];
+        job &j = *jobs[k];
+        if (j.pending) {
+            if (start_threads.ended(j) && !started(j, trouble)) {
+                stop_all();
+                return false;
+            }
+            ++k;
+            continue;
+        }
         const pollfd *f = &fds[first[i]];
         if (f[0].revents != 0 || f[1].revents != 0)
             take(j, lim);
@@ -489,21 +652,29 @@ bool runs::step(const done_fn &done, std::string &trouble)
             continue;
         }
         const bool removed = finish(j, trouble);
-        over.push_back(std::move(j));
+        over.push_back(std::move(jobs[k]));
         jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(k));
         if (!removed) {
             stop_all();
             return false;
         }
     }
-    for (const job &j : over)
-        done(j.index, j.o);
+    for (const auto &j : over)
+        done(j->index, j->o);
     return true;
 }
 
 void runs::stop_all()
 {
-    for (job &j : jobs) {
+    for (auto &p : jobs) {
+        job &j = *p;
+        // A start under way ends soon: the child execs or fails.
+        while (j.pending && !start_threads.ended(j))
+            poll(nullptr, 0, 1);
+        if (j.pending) {
+            std::string ignored;
+            started(j, ignored);
+        }
         if (j.pid > 0) {
             kill(-j.pid, SIGKILL);
             int status;
@@ -587,7 +758,7 @@ bool find_command(const std::string &name, std::string &path, int &err)
 bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, const next_fn &next, const done_fn &done,
              std::string &trouble)
 {
-    runs r(s, l);
+    runs r(s, l, jobs);
     if (!r.begin(trouble))
         return false;
     for (std::size_t i = 0; i < count || r.running() > 0;) {
