@@ -2,9 +2,11 @@
 // judge's memory until it execs (CLONE_VM | CLONE_VFORK, the way posix_spawn
 // is made), so that no copy of the judge is ever made, and so that the child
 // can set what posix_spawn cannot: its limits and its death with the judge.
-// One thread, the one that lives as long as the judge, starts every run and
-// waits on all of them at once; the death signal follows the thread that
-// started the child, so no other thread may start one.
+// One thread, the judge's first, waits on every run at once and takes every
+// signal.  The children are started on it, or with --jobs on starter
+// threads, which live until the last run is reaped: the death signal
+// follows the thread that made the child, so no thread that ends sooner
+// may make one.
 #include "run.h"
 
 #include "report.h"
