@@ -107,7 +107,12 @@ int main(int argc, char **argv)
         return 3;
     } else if (how == "segv") {
         std::fflush(stdout);
+#ifdef _WIN32
+        // An access violation, as a null pointer's write is on Windows.
+        RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+#else
         std::raise(SIGSEGV);
+#endif
     } else if (how == "spin") {
         if (argc > 2)
             std::ofstream(std::string(argv[2]) + "/" + std::to_string(process_id())) << "\n";

@@ -197,7 +197,9 @@ const solution_case solutions[] = {
     {"two", "wrong answer: printed '2 2', the values give 2, T s"},
     {"nothing", "wrong answer: printed nothing, the values give 2, T s"},
     {"exit3", "runtime error: exit status 3, T s; standard error: 'bad input'"},
-#ifndef _WIN32
+#ifdef _WIN32
+    {"segv", "runtime error: exit status 0xC0000005, T s"},
+#else
     {"segv", "runtime error: killed by SIGSEGV, T s"},
     {"hog", "memory limit exceeded: peak M MiB, T s"},
 #endif

@@ -23,6 +23,17 @@ std::string shown_output(const std::string &out)
     return quoted(shown_word(bytes, n), n);
 }
 
+// An exit status as its system writes it: Windows' exception codes, such
+// as an access violation's 0xC0000005, in hex.
+std::string status_text(int code)
+{
+    if (code >= 0 && code <= 255)
+        return std::to_string(code);
+    char s[16];
+    std::snprintf(s, sizeof s, "0x%08X", static_cast<unsigned>(code));
+    return s;
+}
+
 std::string mib(std::int64_t bytes)
 {
     char s[32];
@@ -78,7 +89,7 @@ judged judge(const outcome &o, const limits &l, std::int64_t answer, std::string
     }
     if (failed) {
         words = "runtime error: " +
-                (o.how == outcome::end::exited ? "exit status " + std::to_string(o.code)
+                (o.how == outcome::end::exited ? "exit status " + status_text(o.code)
                                                : "killed by " + signal_name(o.code)) +
                 ", " + cpu;
         if (!o.err.empty())
