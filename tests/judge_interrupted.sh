@@ -1,42 +1,59 @@
 #!/bin/sh
-# parityjudge interrupted while two solutions run: each signal that ends it
-# kills them and removes their folders first, and then ends it as that
-# signal would have.
-#   tests/judge_interrupted.sh PARITYJUDGE JUDGED
-set -eu
+# usage: judge_interrupted.sh 'PARITYJUDGE' JUDGED [SIGNAL:STATUS]...
+#
+# parityjudge (a command, such as "wine parityjudge.exe") interrupted while
+# two solutions run: each signal that ends it must kill them and remove
+# their folders first, and then end it with STATUS as the shell reports it
+# (by default every signal it handles that a shell can send, each with 128
+# and its number on Linux).  With WINE set to the program that runs it,
+# the judge's runs go to Wine's own temporary folder, which takes no
+# TMPDIR, and the solutions' numbers, which they write, are Windows', not
+# looked up here.
+set -u
 judge=$1 judged=$2
+shift 2
+[ $# -gt 0 ] || set -- INT:130 TERM:143 HUP:129 QUIT:131 USR1:138 ALRM:142
 top=$(mktemp -d)
 trap 'rm -rf "$top"' EXIT
 mkdir "$top/tests" "$top/tmp" "$top/pids"
+runs=$top/tmp
+if [ -n "${WINE:-}" ]; then
+    runs=$(winepath -u "$($WINE cmd /c 'echo %TMP%' | tr -d '\r')")
+fi
+before=$(ls -A "$runs" | grep '^parityjudge-')
 printf '1\r\n1 ' >"$top/tests/.10.in"
 printf '1\r\n2 ' >"$top/tests/.11.in"
 printf '1\r\n3 ' >"$top/tests/.12.in"
-# Each signal with its number on Linux; a shell starts a job in the
-# background with SIGINT and SIGQUIT ignored, which the judge keeps so.
-for pair in TERM:15 HUP:1 USR1:10 ALRM:14; do
-    sig=${pair%:*}
+for pair in "$@"; do
+    sig=${pair%:*} want=${pair#*:}
     rm -f "$top/pids/"*
-    TMPDIR=$top/tmp "$judge" --jobs 2 --time-limit 30 --tests "$top/tests" "$judged" spin "$top/pids" \
-        >"$top/out" 2>"$top/err" &
+    # A background command of a shell without job control starts with
+    # SIGINT and SIGQUIT ignored, and the judge would keep them so.
+    TMPDIR=$top/tmp env --default-signal=INT,QUIT $judge --jobs 2 --time-limit 30 \
+        --tests "$top/tests" "$judged" spin "$top/pids" >"$top/out" 2>"$top/err" &
     judging=$!
     tries=0
     while [ "$(ls "$top/pids" | wc -l)" -lt 2 ]; do
         tries=$((tries + 1))
-        [ "$tries" -lt 500 ] || { echo "$0: the solutions did not start" >&2; exit 1; }
+        [ "$tries" -lt 3000 ] || { echo "$0: SIG$sig: the solutions did not start" >&2; exit 1; }
         sleep 0.01
     done
+    # The runs' folders are where the test looks for them.
+    [ "$(ls -A "$runs" | grep '^parityjudge-')" != "$before" ] || { echo "$0: SIG$sig: no run's folder in $runs" >&2; exit 1; }
     kill -"$sig" "$judging"
     status=0
     wait "$judging" || status=$?
-    want=$((128 + ${pair#*:}))
     [ "$status" = "$want" ] || { echo "$0: SIG$sig: status $status, not $want" >&2; cat "$top/err" >&2; exit 1; }
-    for pid in $(ls "$top/pids"); do
-        if kill -0 "$pid" 2>/dev/null; then
-            echo "$0: SIG$sig: solution $pid still runs" >&2
-            exit 1
-        fi
-    done
-    [ -z "$(ls -A "$top/tmp")" ] || { echo "$0: SIG$sig left $(ls -A "$top/tmp")" >&2; exit 1; }
+    if [ -z "${WINE:-}" ]; then
+        for pid in $(ls "$top/pids"); do
+            if kill -0 "$pid" 2>/dev/null; then
+                echo "$0: SIG$sig: solution $pid still runs" >&2
+                exit 1
+            fi
+        done
+    fi
+    left=$(ls -A "$runs" | grep '^parityjudge-')
+    [ "$left" = "$before" ] || { echo "$0: SIG$sig left $left" >&2; exit 1; }
     [ ! -s "$top/out" ] || { echo "$0: SIG$sig: lines for cases never judged: $(cat "$top/out")" >&2; exit 1; }
+    echo "SIG$sig: the solutions stopped, their folders removed, status $status"
 done
-echo "each signal stops the solutions and removes their folders"

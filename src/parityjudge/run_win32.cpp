@@ -33,13 +33,16 @@ HANDLE wake = nullptr;    // set when a run ends or Ctrl+C comes
 HANDLE cleaned = nullptr; // set once the runs are stopped after Ctrl+C
 
 // Ctrl+C, Ctrl+Break, the console closed: the runs are stopped and their
-// folders removed first, then the judge ends as the console wants.
+// folders removed first, then the judge ends with the status of a Ctrl+C.
+// Not ExitProcess, which would run the C library's exit work while the
+// loop's thread is still in it.
 BOOL WINAPI on_console(DWORD /*event*/)
 {
     caught = true;
     SetEvent(wake);
     WaitForSingleObject(cleaned, 10000);
-    return FALSE;
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
 }
 
 // Only one process is created at a time, so that none inherits another
@@ -385,7 +388,8 @@ bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, co
                 trouble = r->trouble;
                 failed = true;
                 caught = true; // the others stop too
-            } else if (!failed) {
+            } else if (!failed && !caught) {
+                // A run that Ctrl+C stopped is judged by no line.
                 done(r->index, r->o);
             }
             delete r;
