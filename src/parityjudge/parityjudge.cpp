@@ -11,7 +11,6 @@
 #include "files.h"
 #include "judge.h"
 #include "mistakes.h"
-#include "name.h"
 #include "options.h"
 #include "report.h"
 #include "run.h"
@@ -100,7 +99,7 @@ bool list_cases(const options &o, std::vector<a_case> &cases)
         std::map<std::int64_t, bool> asked;
         for (const std::int64_t n : o.cases) {
             if (!found.contains(n)) {
-                error("no case " + std::to_string(n) + " in " + (o.named ? shown_name(o.tests) : "this folder"));
+                error("no case " + std::to_string(n) + " in " + shown_folder(o.tests));
                 return false;
             }
             asked[n] = found[n];
@@ -124,7 +123,7 @@ bool read_case(const std::string &tests, const a_case &c, verdict &v, std::strin
         k = open_in(path.c_str(), f, err);
     if (k == file_kind::none || err != 0) {
         words = cannot("read", c.in(), err != 0 ? err : ENOENT);
-        error(cannot("read", shown_name(path), err != 0 ? err : ENOENT));
+        error(cannot("read", path, err != 0 ? err : ENOENT));
         return false;
     }
     if (k != file_kind::plain) {
@@ -135,7 +134,7 @@ bool read_case(const std::string &tests, const a_case &c, verdict &v, std::strin
     close_in(f);
     if (!read) {
         words = cannot("read", c.in(), err);
-        error(cannot("read", shown_name(path), err));
+        error(cannot("read", path, err));
         return false;
     }
     if (!v.ok) {
@@ -301,15 +300,14 @@ int main(int argc, char **argv)
     std::string path;
     int err = 0;
     if (!o.mistakes && !find_command(o.command[0], path, err)) {
-        error(cannot("run", shown_name(o.command[0]), err));
+        error(cannot("run", o.command[0], err));
         return 2;
     }
     std::vector<a_case> cases;
     if (!list_cases(o, cases))
         return 2;
     if (cases.empty())
-        report("no test cases in " + (o.named ? shown_name(o.tests) : std::string("this folder")) +
-               " (files named .N.in and .N.out)");
+        report("no test cases in " + shown_folder(o.tests) + " (files named .N.in and .N.out)");
     std::int64_t of[verdicts] = {};
     const int judged_status = o.mistakes ? judge_mistakes(o.tests, cases) : judge_all(o, path, cases, of);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
