@@ -152,11 +152,14 @@ echo "paritycheck.exe under Wine checks the typical run ok"
 # What parityjudge --mistakes says of the typical run's folder, as the
 # native build says it: status 1, as every answer there is -1.
 judged=$(cd "$top/typical" && "${native%/paritygen}/parityjudge" --mistakes) && exit 1
-got=$(cd "$top/typical" && wine "$top/a/zip/parityjudge.exe" --mistakes | tr -d '\r')
+got=$(cd "$top/typical" && wine "$top/a/zip/parityjudge.exe" --mistakes | tr -d '\r') && exit 1
 [ "$got" = "$judged" ] || { printf '%s: parityjudge.exe under Wine said:\n%s\n' "$0" "$got" >&2; exit 1; }
-# A solution run under Wine: paritycheck.exe, which prints no number.
-got=$(cd "$top/typical" && wine "$top/a/zip/parityjudge.exe" "$top/a/zip/paritycheck.exe" | tr -d '\r' | tail -n 1)
-case $got in "2 cases: 0 accepted, 2 wrong answer, "*) ;; *) echo "$0: parityjudge.exe said: $got" >&2; exit 1 ;; esac
+# A solution run under Wine: paritycheck.exe, which finds no case in the
+# empty folder it runs in, and so ends with status 1.
+ran="2 cases: 0 accepted, 0 wrong answer, 0 time limit exceeded, 2 runtime error, "
+got=$(cd "$top/typical" && wine "$top/a/zip/parityjudge.exe" "$top/a/zip/paritycheck.exe" | tr -d '\r' | tail -n 1) &&
+    exit 1
+case $got in "$ran"*) ;; *) echo "$0: parityjudge.exe said: $got" >&2; exit 1 ;; esac
 echo "parityjudge.exe under Wine judges the typical run as the native build does"
 
 # paritycheck $1, under emulator $2 if given, alone in an empty root that
@@ -172,14 +175,16 @@ check_alone() {
     [ -z "$loads" ] || { printf '%s needs:\n%s\n' "$1" "$loads" >&2; return 1; }
     got=$(cd "$dir" && chroot . "${cmd[@]}")
     [ "$got" = "$checked" ] || { printf '%s: alone %s said:\n%s\n' "$0" "$1" "$got" >&2; return 1; }
-    # And its parityjudge beside it, the solution its paritycheck.
+    # And its parityjudge beside it, the solution its paritycheck, the runs'
+    # folders in the root's own /tmp.
     local judge=${1%/paritycheck}/parityjudge
     cp "$judge" "$dir"
+    mkdir "$dir/tmp"
     got=$(cd "$dir" && chroot . "${cmd[@]%/paritycheck}/parityjudge" --mistakes) && return 1
     [ "$got" = "$judged" ] || { printf '%s: alone %s said:\n%s\n' "$0" "$judge" "$got" >&2; return 1; }
     if [ -z "${2:-}" ]; then
-        got=$(cd "$dir" && chroot . /parityjudge /paritycheck | tail -n 1) && return 1
-        case $got in "2 cases: 0 accepted, 2 wrong answer, "*) ;; *) echo "$0: alone $judge said: $got" >&2; return 1 ;; esac
+        got=$(cd "$dir" && TMPDIR=/tmp chroot . /parityjudge /paritycheck | tail -n 1) && return 1
+        case $got in "$ran"*) ;; *) echo "$0: alone $judge said: $got" >&2; return 1 ;; esac
     fi
 }
 
@@ -210,7 +215,7 @@ for k in "${!programs[@]}"; do
     echo "$(file -b "$p" | cut -d, -f1-2): no interpreter, no library; alone ${q:+under ${q##*/} }it reads UTF-16 and fails as the native build does"
     commands+=("alone $p${q:+ $q}")
     check_alone "${p%/paritygen}/paritycheck" $q
-    echo "and its paritycheck, alone, checks the typical run ok"
+    echo "and its paritycheck and parityjudge, alone, check and judge the typical run as the native build does"
 done
 tests/same_bytes.sh "$native" "${commands[@]}"
 
