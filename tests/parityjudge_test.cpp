@@ -241,14 +241,16 @@ TEST_F(Judge, RunsNoMalformedCaseAndJudgesByTheValuesNotTheAnswerFile)
     put(11, "3\r\n1 2 ");
     put(12, "1\r\n1 ");
     spit(tests / ".13.out", "-1");
+    put(14, "2\r\nx ");
     const result r = judge_tests(judged() + " mark " + quote(top / "ran"));
     // The slowest of such quick runs is any of them.
     EXPECT_EQ(steady(r.out).substr(0, steady(r.out).find("; slowest")),
               ".10.in: accepted, T s (.10.out is wrong: it holds 3)\n"
-              ".11.in: not run: malformed: the first line says 3 values and the file ends after 2 (line 2, byte 8)\n"
+              ".11.in: not run: unfinished: no answer file, and the input ends after 2 of 3 values\n"
               ".12.in: accepted, T s\n"
-              "3 cases: 2 accepted, 0 wrong answer, 0 time limit exceeded, 0 runtime error, 0 memory limit "
-              "exceeded, 0 output limit exceeded, 1 not run");
+              ".14.in: not run: malformed: 'x' is not part of a number (line 2, byte 4)\n"
+              "4 cases: 2 accepted, 0 wrong answer, 0 time limit exceeded, 0 runtime error, 0 memory limit "
+              "exceeded, 0 output limit exceeded, 2 not run");
     EXPECT_EQ(slurp(top / "ran"), "ran\nran\n");
     EXPECT_EQ(r.status, 1);
     const result only = judge_tests("--case 12 " + judged() + " right");
@@ -305,6 +307,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "--mistakes runs nothing, so it takes no COMMAND; 'parityjudge --help' shows the usage"},
         trouble_case{"--case 10 --mistakes", 2, "no case 10 in this folder"},
         trouble_case{"--mistakes", 1, "no test cases in this folder (files named .N.in and .N.out)"}));
+
+TEST_F(Judge, AnswersHelpAndVersionAtOnce)
+{
+    for (const char *help : {"--help", "-h"}) {
+        const result r = judge(help);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind("Usage: parityjudge [OPTION]... [--] COMMAND [ARG]...\n", 0), 0U) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    const result v = judge("--version");
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("parityjudge (paritygen) ", 0), 0U) << v.out;
+}
 
 // The six mistakes as a student writes them, position by position, and the
 // lines they give a folder.

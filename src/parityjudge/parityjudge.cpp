@@ -111,6 +111,35 @@ bool list_cases(const options &o, std::vector<a_case> &cases)
     return true;
 }
 
+// Whether the case has no answer file, or an empty one, as a run leaves
+// it while the case is unfinished.
+bool no_answer(const std::string &tests, const a_case &c)
+{
+    if (!c.has_out)
+        return true;
+    const std::string path = path_of(tests, c.out());
+    in_file f;
+    int err = 0;
+    if (file_kind_of(path.c_str(), err) != file_kind::plain || open_in(path.c_str(), f, err) != file_kind::plain)
+        return false;
+    const bool empty = f.size == 0;
+    close_in(f);
+    return empty;
+}
+
+// What the checker says of an input that is not well formed: one that ends
+// where a run writing it could have stopped, with no answer beside it, is
+// unfinished; any other is malformed.
+std::string not_well_formed(const std::string &tests, const a_case &c, const verdict &v)
+{
+    if (v.cut && no_answer(tests, c))
+        return "unfinished: no answer file, and " +
+               (v.length == 0 ? std::string("the input holds no length yet")
+                              : "the input ends after " + std::to_string(v.values) + " of " + std::to_string(v.length) +
+                                    (v.length == 1 ? " value" : " values"));
+    return "malformed: " + v.what + " (line " + std::to_string(v.line) + ", byte " + std::to_string(v.byte) + ")";
+}
+
 // The verdict the values of the case's input give; false, with the words
 // of its line, when it is not to be run.
 bool read_case(const std::string &tests, const a_case &c, verdict &v, std::string &words)
@@ -138,7 +167,7 @@ bool read_case(const std::string &tests, const a_case &c, verdict &v, std::strin
         return false;
     }
     if (!v.ok) {
-        words = "malformed: " + v.what + " (line " + std::to_string(v.line) + ", byte " + std::to_string(v.byte) + ")";
+        words = not_well_formed(tests, c, v);
         return false;
     }
     return true;
