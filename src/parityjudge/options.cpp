@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
 #include <system_error>
 
 const char usage[] = "Usage: parityjudge [OPTION]... [--] COMMAND [ARG]...\n"
@@ -32,20 +34,22 @@ bool whole(const std::string &s, std::int64_t lo, std::int64_t hi, std::int64_t 
     return ec == std::errc{} && end == s.data() + s.size() && v >= lo && v <= hi;
 }
 
-// Decimals with a point: "2", "0.5", ".25"; no sign, no exponent.
+// Decimals with a point: "2", "0.5", ".25"; no sign, no exponent.  Read
+// by strtod, which the C locale the program keeps reads with a point (not
+// every C++ library has from_chars for a double).
 bool decimal(const std::string &s, double &v)
 {
     if (s.empty() || s.find_first_not_of("0123456789.") != std::string::npos || s.find('.') != s.rfind('.') || s == ".")
         return false;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc{} && end == s.data() + s.size() && std::isfinite(v);
+    v = std::strtod(s.c_str(), nullptr);
+    return std::isfinite(v);
 }
 
 bool takes_value(const std::string &a)
 {
     static const char *const valued[] = {"--tests",        "--case",         "--time-limit",
                                          "--memory-limit", "--output-limit", "--jobs"};
-    return std::ranges::any_of(valued, [&a](const char *v) { return a == v; });
+    return std::any_of(std::begin(valued), std::end(valued), [&a](const char *v) { return a == v; });
 }
 
 // Sets option a, one that takes a value, to value; false when it is no
