@@ -6,12 +6,6 @@
 #ifdef PARITYGEN_ARM_KERNELS
 
 #include <arm_neon.h>
-// As in values_neon.cpp: 32-bit ARM takes NEON function by function.
-#if defined(__aarch64__) || defined(__ARM_NEON)
-#define PG_NEON
-#else
-#define PG_NEON __attribute__((target("fpu=neon")))
-#endif
 
 namespace {
 

@@ -14,14 +14,6 @@
 #ifdef PARITYGEN_ARM_KERNELS
 
 #include <arm_neon.h>
-// 32-bit ARM takes NEON function by function, and runs it only where the
-// processor has it; 64-bit ARM, and a build made for NEON, have it in every
-// function.
-#if defined(__aarch64__) || defined(__ARM_NEON)
-#define PG_NEON
-#else
-#define PG_NEON __attribute__((target("fpu=neon")))
-#endif
 
 namespace {
 
