@@ -90,9 +90,12 @@ protected:
     }
 #endif
 
+    // The solutions' program, through the emulator of a cross-build, as
+    // the judge built for that processor runs in it: the judge starts the
+    // emulator, a program of this machine, by its name.
     static std::string judged()
     {
-        return quote(beside() / JUDGED_NAME);
+        return command_of(program_words(beside() / JUDGED_NAME));
     }
 
     result judge(const std::string &args)
@@ -170,6 +173,12 @@ TEST_P(Solutions, GetTheirVerdictAndLeaveNothingBehind)
     // Wine counts no CPU time: there only the wall clock stops a spin.
     if (std::string(c.how) == "spin" && line == ".10.in: time limit exceeded: still running after T s (T s of CPU)")
         line = ".10.in: time limit exceeded: stopped after T s";
+#endif
+#ifdef PARITYGEN_EMULATOR
+    // The emulator says on the solution's standard error that a signal
+    // ended it, and the judge shows that first line.
+    if (line.rfind(std::string(".10.in: ") + c.line + "; standard error: 'qemu: ", 0) == 0)
+        line = std::string(".10.in: ") + c.line;
 #endif
     EXPECT_EQ(line, std::string(".10.in: ") + c.line) << c.how;
     EXPECT_EQ(sum.rfind(accepted ? "1 case: 1 accepted, " : "1 case: 0 accepted, ", 0), 0U) << sum;
@@ -264,7 +273,14 @@ TEST_F(Judge, FindsTheCommandWhereItWasStarted)
     put(10, case_text);
     fs::create_directories(work / "bin");
     const fs::path exe = fs::path(JUDGED_NAME).extension();
+#ifdef PARITYGEN_EMULATOR
+    // A program of this machine under the name: a script that starts the
+    // solution through the emulator.
+    spit(work / "bin" / "sol", "#!/bin/sh\nexec " + judged() + " \"$@\"\n");
+    fs::permissions(work / "bin" / "sol", fs::perms::owner_all);
+#else
     fs::copy_file(beside() / JUDGED_NAME, work / "bin" / ("sol" + exe.string()));
+#endif
     for (const std::string &name : {std::string("./bin/sol"), std::string("../work/bin/sol")}) {
         const result r = judge_tests(name + exe.string() + " right");
         EXPECT_EQ(steady(r.out).substr(0, 22), ".10.in: accepted, T s\n") << name << r.err;
