@@ -60,44 +60,46 @@ inline std::uint64_t load_le(const unsigned char *p)
     return x;
 }
 
-// The mask m moved up a byte, the top bits of the word's bytes put into its
-// low byte, bit k for byte k: the multiplier's bit 49 - 7k takes byte k's
-// top bit to bit 56 + k, and none of the other products reaches those bits
-// or carries into them.  After eight words, the last pushed is in bits 0 to
-// 7.
+// The top bits of the word's bytes put into the top byte of the result,
+// bit 56 + k for byte k: the multiplier's bit 49 - 7k takes byte k's top bit
+// there, and none of the other products reaches those bits or carries into
+// them.  Pushed in from the top, after eight words the first is in bits 0
+// to 7.
 inline std::uint64_t push_tops(std::uint64_t m, std::uint64_t h)
 {
-    return m << 8 | (h & tops) * 0x0002040810204081 >> 56;
+    return m >> 8 | ((h & tops) * 0x0002040810204081 & 0xff00000000000000);
 }
 
-masks classify_words(const unsigned char *p)
+// The words in order, each byte as t = x ^ '0': the digits are 0 ... 9,
+// ' ' is 0x10, and every other byte below 0x80 is elsewhere below 0x80 (a
+// byte from 0x80 on is not taken, and its carries, which may spoil its
+// neighbours' tests, do not matter then).  Adding 0x76 passes 0x80 from 10
+// on, a byte that is not a digit; adding 0x7f, from 1 on, so that a '0'
+// after a byte that is not a digit, a leading zero, is found in the same
+// word ops.  A '\n' is taken byte by byte: a case has one at its end.
+// digit_before: the byte before the block was a digit.
+masks classify_words(const unsigned char *p, std::uint64_t digit_before)
 {
-    masks m;
     std::uint64_t not_digit = 0;
-    std::uint64_t other = 0; // the top bits of bytes that are none of those
-    // The last word first, and a loop the compiler keeps: unrolled, it ran
-    // out of registers.
-#if defined(__GNUC__)
-#pragma GCC unroll 1
-#endif
-    for (std::ptrdiff_t w = 7; w >= 0; --w) {
-        const std::uint64_t x = load_le(p + 8 * w);
-        // x ^ '0' takes the digits to 0 ... 9 and the other bytes below
-        // 0x80 elsewhere below 0x80; adding 0x76 passes 0x80 from 10 on,
-        // and adding 0x7f from 1 on.
-        const std::uint64_t t = x ^ '0' * ones;
+    std::uint64_t odd = 0;
+    std::uint64_t prev = digit_before != 0 ? 0 : std::uint64_t{1} << 63; // not_digit of the byte before
+    for (int w = 0; w < 8; ++w) {
+        const std::uint64_t t = load_le(p + 8 * w) ^ '0' * ones;
         const std::uint64_t nd = t + 0x76 * ones;
-        const std::uint64_t not_space = (x ^ ' ' * ones) + 0x7f * ones;
-        const std::uint64_t not_newline = (x ^ '\n' * ones) + 0x7f * ones;
-        other |= (nd & not_space & not_newline) | x;
+        const std::uint64_t not_space = (t ^ ('0' ^ ' ') * ones) + 0x7f * ones;
+        const std::uint64_t zero = ~(t + 0x7f * ones);
+        // Tested word by word: a test of the whole block would keep every
+        // word's bytes to the end.
+        if ((((nd & not_space) | t | (zero & (nd << 8 | prev >> 56))) & tops) != 0)
+            return classify_bytes(p);
+        prev = nd;
         not_digit = push_tops(not_digit, nd);
-        m.zero_digit = push_tops(m.zero_digit, ~(t + 0x7f * ones));
-        m.odd = push_tops(m.odd, x << 7);
+        odd = push_tops(odd, t << 7);
     }
-    if ((other & tops) != 0)
-        return classify_bytes(p);
+    masks m;
     m.digit = ~not_digit;
     m.space = not_digit;
+    m.odd = odd;
     return m;
 }
 
@@ -116,10 +118,14 @@ inline int count_words(std::uint64_t x)
 #endif
 }
 
+// The carry in a local: the bytes are read as unsigned char, which may
+// alias it, so that otherwise each block would store and load it again.
 void scan_portable(scan_carry &b, const unsigned char *p, std::size_t n)
 {
+    scan_carry c = b;
     for (std::size_t i = 0; i < n; i += 64)
-        scan_block<prefix_xor, count_words>(b, classify_words(p + i));
+        scan_block<prefix_xor, count_words>(c, classify_words(p + i, c.prev_digit));
+    b = c;
 }
 
 #ifdef PARITYGEN_X86_KERNELS

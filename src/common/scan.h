@@ -81,12 +81,19 @@ inline void scan_block(scan_carry &b, const masks &m)
     b.run = d == ~std::uint64_t{0} ? b.run + 64 : std::countl_one(d);
     // A value ends at the white space after its last digit; its position is
     // even when an even number of values ended before it.
+    // Three counts give the four tallies: the ends alternate between the
+    // parities, so that those of the other parity than the first are half
+    // of them, rounded down.
     const std::uint64_t ends = m.space & before_digit;
     const std::uint64_t even = prefix(ends) ^ (0 - b.parity);
-    b.t.miss[1] += popcount(ends & before_odd & even);
-    b.t.miss[0] += popcount(ends & ~before_odd & ~even);
-    b.odd += popcount(ends & before_odd);
+    const std::uint64_t odd_ends = ends & before_odd;
     const int n = popcount(ends);
+    const int odd = popcount(odd_ends);
+    const int odd_even = popcount(odd_ends & even);
+    const int not_even = (n + static_cast<int>(b.parity)) >> 1;
+    b.t.miss[1] += odd_even;
+    b.t.miss[0] += not_even - (odd - odd_even);
+    b.odd += odd;
     b.ends += n;
     b.parity ^= static_cast<std::uint64_t>(n & 1);
     b.prev_digit = d >> 63;
