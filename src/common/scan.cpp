@@ -103,30 +103,62 @@ masks classify_words(const unsigned char *p, std::uint64_t digit_before)
     return m;
 }
 
-// The bits set in x.  Where the processor's baseline has no instruction for
-// it, as x86-64's has not, the compiler calls a library function; adding
-// the bits in ever wider fields costs a third of that.
-inline int count_words(std::uint64_t x)
-{
 #if defined(__POPCNT__) || defined(__aarch64__) || defined(_M_ARM64)
-    return std::popcount(x);
-#else
-    x -= x >> 1 & 0x5555555555555555;
-    x = (x & 0x3333333333333333) + (x >> 2 & 0x3333333333333333);
-    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0f;
-    return static_cast<int>(x * ones >> 56);
-#endif
-}
-
-// The carry in a local: the bytes are read as unsigned char, which may
-// alias it, so that otherwise each block would store and load it again.
 void scan_portable(scan_carry &b, const unsigned char *p, std::size_t n)
 {
+    // The carry in a local: the bytes are read as unsigned char, which may
+    // alias it, so that otherwise each block would store and load it again.
     scan_carry c = b;
     for (std::size_t i = 0; i < n; i += 64)
-        scan_block<prefix_xor, count_words>(c, classify_words(p + i, c.prev_digit));
+        scan_block(c, classify_words(p + i, c.prev_digit));
     b = c;
 }
+#else
+// Where the processor's baseline has no instruction for a bit count, as
+// x86-64's has not, the bits are added in ever wider fields; the counts a
+// byte of the blocks' ends are summed, and each sum of them taken once
+// for many blocks.
+inline std::uint64_t byte_counts(std::uint64_t x)
+{
+    x -= x >> 1 & 0x5555555555555555;
+    x = (x & 0x3333333333333333) + (x >> 2 & 0x3333333333333333);
+    return (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0f;
+}
+
+// The sum of the bytes of x, each at most 255.
+inline std::int64_t sum_bytes(std::uint64_t x)
+{
+    x = (x & 0x00ff00ff00ff00ff) + (x >> 8 & 0x00ff00ff00ff00ff);
+    return static_cast<std::int64_t>(x * 0x0001000100010001 >> 48);
+}
+
+void scan_portable(scan_carry &b, const unsigned char *p, std::size_t n)
+{
+    scan_carry c = b; // a local, as above
+    const unsigned char *const end = p + n;
+    while (p != end) {
+        // 31 blocks at most, a byte of a sum at most 8 from each.
+        const unsigned char *const stop = p + std::min<std::size_t>(static_cast<std::size_t>(end - p), 31 * 64);
+        std::uint64_t all = 0, odd = 0, odd_even = 0;
+        for (; p != stop; p += 64) {
+            const block_ends e = ends_of(c, classify_words(p, c.prev_digit));
+            all += byte_counts(e.all);
+            odd += byte_counts(e.odd);
+            odd_even += byte_counts(e.odd_even);
+        }
+        // The ends at odd positions among all so far are half of them,
+        // rounded down.
+        const std::int64_t ends = c.ends + sum_bytes(all);
+        const std::int64_t odds = sum_bytes(odd);
+        const std::int64_t odd_evens = sum_bytes(odd_even);
+        c.t.miss[1] += odd_evens;
+        c.t.miss[0] += (ends >> 1) - (c.ends >> 1) - (odds - odd_evens);
+        c.odd += odds;
+        c.ends = ends;
+    }
+    b = c;
+}
+#endif
 
 #ifdef PARITYGEN_X86_KERNELS
 bool avx2_and_pclmul()

@@ -59,45 +59,67 @@ inline int count_bits(std::uint64_t x)
     return std::popcount(x);
 }
 
-// The next 64 bytes.  Inline, so that each path's loop has it built with
-// that path's instructions (a popcount instruction, not a library call),
-// and its prefix parity and bit count too, where a path has faster ones.
-template <std::uint64_t (*prefix)(std::uint64_t) = prefix_xor, int (*popcount)(std::uint64_t) = count_bits>
-inline void scan_block(scan_carry &b, const masks &m)
+// A block's ends of values: at the white space after a value's last digit.
+struct block_ends {
+    std::uint64_t all = 0;
+    std::uint64_t odd = 0;      // of odd values
+    std::uint64_t odd_even = 0; // of odd values at even positions
+};
+
+// The next 64 bytes: what they say of the file, carried on, and their ends
+// of values, which the caller counts.  Inline, so that each path's loop has
+// it built with that path's instructions, and its prefix parity too, where
+// a path has a faster one.
+template <std::uint64_t (*prefix)(std::uint64_t) = prefix_xor>
+inline block_ends ends_of(scan_carry &b, const masks &m)
 {
     const std::uint64_t d = m.digit;
     const std::uint64_t before_digit = d << 1 | b.prev_digit;
     const std::uint64_t before_odd = (m.odd & d) << 1 | b.prev_odd;
     const std::uint64_t starts = d & ~before_digit;
-    // A run of 19 digits or more, within the block or across its start.
-    std::uint64_t a = d & d >> 1;
-    a &= a >> 2;
-    a &= a >> 4;
-    a &= a >> 8;
-    a &= a >> 3;
+    bool unusual = (~(d | m.space)) != 0 || (starts & m.zero_digit) != 0;
+    // A run of 19 digits or more, within the block or across its start; one
+    // within it holds a byte of eight digits at a multiple of 8.
+    if ((((d ^ ~std::uint64_t{0}) - 0x0101010101010101) & d & 0x8080808080808080) != 0) {
+        std::uint64_t a = d & d >> 1;
+        a &= a >> 2;
+        a &= a >> 4;
+        a &= a >> 8;
+        a &= a >> 3;
+        unusual = unusual || a != 0;
+    }
     const int lead = std::countr_one(d);
-    if ((~(d | m.space)) != 0 || (starts & m.zero_digit) != 0 || a != 0 || b.run + lead >= long_word)
+    if (unusual || b.run + lead >= long_word)
         b.unusual = true;
     b.run = d == ~std::uint64_t{0} ? b.run + 64 : std::countl_one(d);
-    // A value ends at the white space after its last digit; its position is
-    // even when an even number of values ended before it.
-    // Three counts give the four tallies: the ends alternate between the
-    // parities, so that those of the other parity than the first are half
-    // of them, rounded down.
-    const std::uint64_t ends = m.space & before_digit;
-    const std::uint64_t even = prefix(ends) ^ (0 - b.parity);
-    const std::uint64_t odd_ends = ends & before_odd;
-    const int n = popcount(ends);
-    const int odd = popcount(odd_ends);
-    const int odd_even = popcount(odd_ends & even);
-    const int not_even = (n + static_cast<int>(b.parity)) >> 1;
-    b.t.miss[1] += odd_even;
-    b.t.miss[0] += not_even - (odd - odd_even);
-    b.odd += odd;
-    b.ends += n;
-    b.parity ^= static_cast<std::uint64_t>(n & 1);
+    // A value's position is even when an even number of values ended
+    // before it; the last bit of even says so of the next block's first.
+    block_ends e;
+    e.all = m.space & before_digit;
+    const std::uint64_t even = prefix(e.all) ^ (0 - b.parity);
+    e.odd = e.all & before_odd;
+    e.odd_even = e.odd & even;
+    b.parity = even >> 63;
     b.prev_digit = d >> 63;
     b.prev_odd = (m.odd & d) >> 63;
+    return e;
+}
+
+// The next 64 bytes, their ends counted into the tallies.  Three counts
+// give the four: the ends alternate between the parities, so that those of
+// the other parity than the first are half of them, rounded down.
+template <std::uint64_t (*prefix)(std::uint64_t) = prefix_xor, int (*popcount)(std::uint64_t) = count_bits>
+inline void scan_block(scan_carry &b, const masks &m)
+{
+    const int parity = static_cast<int>(b.parity);
+    const block_ends e = ends_of<prefix>(b, m);
+    const int n = popcount(e.all);
+    const int odd = popcount(e.odd);
+    const int odd_even = popcount(e.odd_even);
+    b.t.miss[1] += odd_even;
+    b.t.miss[0] += ((n + parity) >> 1) - (odd - odd_even);
+    b.odd += odd;
+    b.ends += n;
 }
 
 // A classifier's loop: the n / 64 blocks at p, n a multiple of 64.
