@@ -70,31 +70,32 @@ inline std::uint64_t push_tops(std::uint64_t m, std::uint64_t h)
     return m >> 8 | ((h & tops) * 0x0002040810204081 & 0xff00000000000000);
 }
 
-// The words in order, each byte as t = x ^ '0': the digits are 0 ... 9,
-// ' ' is 0x10, and every other byte below 0x80 is elsewhere below 0x80 (a
-// byte from 0x80 on is not taken, and its carries, which may spoil its
-// neighbours' tests, do not matter then).  Adding 0x76 passes 0x80 from 10
-// on, a byte that is not a digit; adding 0x7f, from 1 on, so that a '0'
-// after a byte that is not a digit, a leading zero, is found in the same
-// word ops.  A '\n' is taken byte by byte: a case has one at its end.
-// digit_before: the byte before the block was a digit.
+// The words in order.  As t = x ^ '0', the digits are 0 ... 9 and every
+// other byte below 0x80 is elsewhere below 0x80, so that adding 0x76 passes
+// 0x80 from 10 on, a byte that is not a digit; 0x80 less a byte, which
+// borrows only from 0x81 on, is at 0x80 or over only for 0.  A byte from
+// 0x80 on is not taken, and what its carries and borrows do to its
+// neighbours does not matter then.  A '0' after a ' ', a leading zero, is
+// found in the same word ops, each byte beside the one before it, loaded
+// from a byte earlier.  A '\n' is taken byte by byte: a case has one at its
+// end.  digit_before: the byte before the block was a digit.
 masks classify_words(const unsigned char *p, std::uint64_t digit_before)
 {
     std::uint64_t not_digit = 0;
     std::uint64_t odd = 0;
-    std::uint64_t prev = digit_before != 0 ? 0 : std::uint64_t{1} << 63; // not_digit of the byte before
     for (int w = 0; w < 8; ++w) {
-        const std::uint64_t t = load_le(p + 8 * w) ^ '0' * ones;
+        const std::uint64_t x = load_le(p + 8 * w);
+        const std::uint64_t before = w == 0 ? x << 8 | (digit_before != 0 ? '0' : ' ') : load_le(p + 8 * w - 1);
+        const std::uint64_t t = x ^ '0' * ones;
         const std::uint64_t nd = t + 0x76 * ones;
-        const std::uint64_t not_space = (t ^ ('0' ^ ' ') * ones) + 0x7f * ones;
-        const std::uint64_t zero = ~(t + 0x7f * ones);
+        const std::uint64_t space = tops - (x ^ ' ' * ones);
+        const std::uint64_t leading_zero = tops - (t | (before ^ ' ' * ones));
         // Tested word by word: a test of the whole block would keep every
         // word's bytes to the end.
-        if ((((nd & not_space) | t | (zero & (nd << 8 | prev >> 56))) & tops) != 0)
+        if ((((nd ^ space) | t | leading_zero) & tops) != 0)
             return classify_bytes(p);
-        prev = nd;
         not_digit = push_tops(not_digit, nd);
-        odd = push_tops(odd, t << 7);
+        odd = push_tops(odd, x << 7);
     }
     masks m;
     m.digit = ~not_digit;
