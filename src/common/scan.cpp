@@ -83,7 +83,7 @@ masks classify_words(const unsigned char *p, std::uint64_t digit_before)
 {
     std::uint64_t not_digit = 0;
     std::uint64_t odd = 0;
-    for (int w = 0; w < 8; ++w) {
+    for (std::ptrdiff_t w = 0; w < 8; ++w) {
         const std::uint64_t x = load_le(p + 8 * w);
         const std::uint64_t before = w == 0 ? x << 8 | (digit_before != 0 ? '0' : ' ') : load_le(p + 8 * w - 1);
         const std::uint64_t t = x ^ '0' * ones;
@@ -139,8 +139,10 @@ void scan_portable(scan_carry &b, const unsigned char *p, std::size_t n)
     const unsigned char *const end = p + n;
     while (p != end) {
         // 31 blocks at most, a byte of a sum at most 8 from each.
-        const unsigned char *const stop = p + std::min<std::size_t>(static_cast<std::size_t>(end - p), 31 * 64);
-        std::uint64_t all = 0, odd = 0, odd_even = 0;
+        const unsigned char *const stop = p + std::min(static_cast<std::size_t>(end - p), std::size_t{31} * 64);
+        std::uint64_t all = 0;
+        std::uint64_t odd = 0;
+        std::uint64_t odd_even = 0;
         for (; p != stop; p += 64) {
             const block_ends e = ends_of(c, classify_words(p, c.prev_digit));
             all += byte_counts(e.all);
