@@ -64,6 +64,7 @@ struct block_ends {
     std::uint64_t all = 0;
     std::uint64_t odd = 0;      // of odd values
     std::uint64_t odd_even = 0; // of odd values at even positions
+    std::uint64_t even_odd = 0; // of even values at odd positions
 };
 
 // The next 64 bytes: what they say of the file, carried on, and their ends
@@ -78,16 +79,13 @@ inline block_ends ends_of(scan_carry &b, const masks &m)
     const std::uint64_t before_odd = (m.odd & d) << 1 | b.prev_odd;
     const std::uint64_t starts = d & ~before_digit;
     bool unusual = (~(d | m.space)) != 0 || (starts & m.zero_digit) != 0;
-    // A run of 19 digits or more, within the block or across its start; one
-    // within it holds a byte of eight digits at a multiple of 8.
-    if ((((d ^ ~std::uint64_t{0}) - 0x0101010101010101) & d & 0x8080808080808080) != 0) {
-        std::uint64_t a = d & d >> 1;
-        a &= a >> 2;
-        a &= a >> 4;
-        a &= a >> 8;
-        a &= a >> 3;
-        unusual = unusual || a != 0;
-    }
+    // A run of 19 digits or more, within the block or across its start.
+    std::uint64_t a = d & d >> 1;
+    a &= a >> 2;
+    a &= a >> 4;
+    a &= a >> 8;
+    a &= a >> 3;
+    unusual = unusual || a != 0;
     const int lead = std::countr_one(d);
     if (unusual || b.run + lead >= long_word)
         b.unusual = true;
@@ -99,27 +97,22 @@ inline block_ends ends_of(scan_carry &b, const masks &m)
     const std::uint64_t even = prefix(e.all) ^ (0 - b.parity);
     e.odd = e.all & before_odd;
     e.odd_even = e.odd & even;
+    e.even_odd = e.all & ~before_odd & ~even;
     b.parity = even >> 63;
     b.prev_digit = d >> 63;
     b.prev_odd = (m.odd & d) >> 63;
     return e;
 }
 
-// The next 64 bytes, their ends counted into the tallies.  Three counts
-// give the four: the ends alternate between the parities, so that those of
-// the other parity than the first are half of them, rounded down.
+// The next 64 bytes, their ends counted into the tallies.
 template <std::uint64_t (*prefix)(std::uint64_t) = prefix_xor, int (*popcount)(std::uint64_t) = count_bits>
 inline void scan_block(scan_carry &b, const masks &m)
 {
-    const int parity = static_cast<int>(b.parity);
     const block_ends e = ends_of<prefix>(b, m);
-    const int n = popcount(e.all);
-    const int odd = popcount(e.odd);
-    const int odd_even = popcount(e.odd_even);
-    b.t.miss[1] += odd_even;
-    b.t.miss[0] += ((n + parity) >> 1) - (odd - odd_even);
-    b.odd += odd;
-    b.ends += n;
+    b.t.miss[1] += popcount(e.odd_even);
+    b.t.miss[0] += popcount(e.even_odd);
+    b.odd += popcount(e.odd);
+    b.ends += popcount(e.all);
 }
 
 // A classifier's loop: the n / 64 blocks at p, n a multiple of 64.
