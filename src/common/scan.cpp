@@ -60,67 +60,108 @@ inline std::uint64_t load_le(const unsigned char *p)
     return x;
 }
 
-// The mask m moved up a byte, the top bits of the word's bytes put into its
-// low byte, bit k for byte k: the multiplier's bit 49 - 7k takes byte k's
-// top bit to bit 56 + k, and none of the other products reaches those bits
-// or carries into them.  After eight words, the last pushed is in bits 0 to
-// 7.
+// The top bits of the word's bytes put into the top byte of the result,
+// bit 56 + k for byte k: the multiplier's bit 49 - 7k takes byte k's top bit
+// there, and none of the other products reaches those bits or carries into
+// them.  Pushed in from the top, after eight words the first is in bits 0
+// to 7.
 inline std::uint64_t push_tops(std::uint64_t m, std::uint64_t h)
 {
-    return m << 8 | (h & tops) * 0x0002040810204081 >> 56;
+    return m >> 8 | ((h & tops) * 0x0002040810204081 & 0xff00000000000000);
 }
 
-masks classify_words(const unsigned char *p)
+// The words in order.  As t = x ^ '0', the digits are 0 ... 9 and every
+// other byte below 0x80 is elsewhere below 0x80, so that adding 0x76 passes
+// 0x80 from 10 on, a byte that is not a digit; 0x80 less a byte, which
+// borrows only from 0x81 on, is at 0x80 or over only for 0.  A byte from
+// 0x80 on is not taken, and what its carries and borrows do to its
+// neighbours does not matter then.  A '0' after a ' ', a leading zero, is
+// found in the same word ops, each byte beside the one before it, loaded
+// from a byte earlier.  A '\n' is taken byte by byte: a case has one at its
+// end.  digit_before: the byte before the block was a digit.
+masks classify_words(const unsigned char *p, std::uint64_t digit_before)
 {
-    masks m;
     std::uint64_t not_digit = 0;
-    std::uint64_t other = 0; // the top bits of bytes that are none of those
-    // The last word first, and a loop the compiler keeps: unrolled, it ran
-    // out of registers.
-#if defined(__GNUC__)
-#pragma GCC unroll 1
-#endif
-    for (std::ptrdiff_t w = 7; w >= 0; --w) {
+    std::uint64_t odd = 0;
+    for (std::ptrdiff_t w = 0; w < 8; ++w) {
         const std::uint64_t x = load_le(p + 8 * w);
-        // x ^ '0' takes the digits to 0 ... 9 and the other bytes below
-        // 0x80 elsewhere below 0x80; adding 0x76 passes 0x80 from 10 on,
-        // and adding 0x7f from 1 on.
+        const std::uint64_t before = w == 0 ? x << 8 | (digit_before != 0 ? '0' : ' ') : load_le(p + 8 * w - 1);
         const std::uint64_t t = x ^ '0' * ones;
         const std::uint64_t nd = t + 0x76 * ones;
-        const std::uint64_t not_space = (x ^ ' ' * ones) + 0x7f * ones;
-        const std::uint64_t not_newline = (x ^ '\n' * ones) + 0x7f * ones;
-        other |= (nd & not_space & not_newline) | x;
+        const std::uint64_t space = tops - (x ^ ' ' * ones);
+        const std::uint64_t leading_zero = tops - (t | (before ^ ' ' * ones));
+        // Tested word by word: a test of the whole block would keep every
+        // word's bytes to the end.
+        if ((((nd ^ space) | t | leading_zero) & tops) != 0)
+            return classify_bytes(p);
         not_digit = push_tops(not_digit, nd);
-        m.zero_digit = push_tops(m.zero_digit, ~(t + 0x7f * ones));
-        m.odd = push_tops(m.odd, x << 7);
+        odd = push_tops(odd, x << 7);
     }
-    if ((other & tops) != 0)
-        return classify_bytes(p);
+    masks m;
     m.digit = ~not_digit;
     m.space = not_digit;
+    m.odd = odd;
     return m;
 }
 
-// The bits set in x.  Where the processor's baseline has no instruction for
-// it, as x86-64's has not, the compiler calls a library function; adding
-// the bits in ever wider fields costs a third of that.
-inline int count_words(std::uint64_t x)
-{
 #if defined(__POPCNT__) || defined(__aarch64__) || defined(_M_ARM64)
-    return std::popcount(x);
+void scan_portable(scan_carry &b, const unsigned char *p, std::size_t n)
+{
+    // The carry in a local: the bytes are read as unsigned char, which may
+    // alias it, so that otherwise each block would store and load it again.
+    scan_carry c = b;
+    for (std::size_t i = 0; i < n; i += 64)
+        scan_block(c, classify_words(p + i, c.prev_digit));
+    b = c;
+}
 #else
+// Where the processor's baseline has no instruction for a bit count, as
+// x86-64's has not, the bits are added in ever wider fields; the counts a
+// byte of the blocks' ends are summed, and each sum of them taken once
+// for many blocks.
+inline std::uint64_t byte_counts(std::uint64_t x)
+{
     x -= x >> 1 & 0x5555555555555555;
     x = (x & 0x3333333333333333) + (x >> 2 & 0x3333333333333333);
-    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0f;
-    return static_cast<int>(x * ones >> 56);
-#endif
+    return (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0f;
+}
+
+// The sum of the bytes of x, each at most 255.
+inline std::int64_t sum_bytes(std::uint64_t x)
+{
+    x = (x & 0x00ff00ff00ff00ff) + (x >> 8 & 0x00ff00ff00ff00ff);
+    return static_cast<std::int64_t>(x * 0x0001000100010001 >> 48);
 }
 
 void scan_portable(scan_carry &b, const unsigned char *p, std::size_t n)
 {
-    for (std::size_t i = 0; i < n; i += 64)
-        scan_block<prefix_xor, count_words>(b, classify_words(p + i));
+    scan_carry c = b; // a local, as above
+    const unsigned char *const end = p + n;
+    while (p != end) {
+        // 31 blocks at most, a byte of a sum at most 8 from each.
+        const unsigned char *const stop = p + std::min(static_cast<std::size_t>(end - p), std::size_t{31} * 64);
+        std::uint64_t all = 0;
+        std::uint64_t odd = 0;
+        std::uint64_t odd_even = 0;
+        for (; p != stop; p += 64) {
+            const block_ends e = ends_of(c, classify_words(p, c.prev_digit));
+            all += byte_counts(e.all);
+            odd += byte_counts(e.odd);
+            odd_even += byte_counts(e.odd_even);
+        }
+        // The ends at odd positions among all so far are half of them,
+        // rounded down.
+        const std::int64_t ends = c.ends + sum_bytes(all);
+        const std::int64_t odds = sum_bytes(odd);
+        const std::int64_t odd_evens = sum_bytes(odd_even);
+        c.t.miss[1] += odd_evens;
+        c.t.miss[0] += (ends >> 1) - (c.ends >> 1) - (odds - odd_evens);
+        c.odd += odds;
+        c.ends = ends;
+    }
+    b = c;
 }
+#endif
 
 #ifdef PARITYGEN_X86_KERNELS
 bool avx2_and_pclmul()

@@ -59,38 +59,60 @@ inline int count_bits(std::uint64_t x)
     return std::popcount(x);
 }
 
-// The next 64 bytes.  Inline, so that each path's loop has it built with
-// that path's instructions (a popcount instruction, not a library call),
-// and its prefix parity and bit count too, where a path has faster ones.
-template <std::uint64_t (*prefix)(std::uint64_t) = prefix_xor, int (*popcount)(std::uint64_t) = count_bits>
-inline void scan_block(scan_carry &b, const masks &m)
+// A block's ends of values: at the white space after a value's last digit.
+struct block_ends {
+    std::uint64_t all = 0;
+    std::uint64_t odd = 0;      // of odd values
+    std::uint64_t odd_even = 0; // of odd values at even positions
+    std::uint64_t even_odd = 0; // of even values at odd positions
+};
+
+// The next 64 bytes: what they say of the file, carried on, and their ends
+// of values, which the caller counts.  Inline, so that each path's loop has
+// it built with that path's instructions, and its prefix parity too, where
+// a path has a faster one.
+template <std::uint64_t (*prefix)(std::uint64_t) = prefix_xor>
+inline block_ends ends_of(scan_carry &b, const masks &m)
 {
     const std::uint64_t d = m.digit;
     const std::uint64_t before_digit = d << 1 | b.prev_digit;
     const std::uint64_t before_odd = (m.odd & d) << 1 | b.prev_odd;
     const std::uint64_t starts = d & ~before_digit;
+    bool unusual = (~(d | m.space)) != 0 || (starts & m.zero_digit) != 0;
     // A run of 19 digits or more, within the block or across its start.
     std::uint64_t a = d & d >> 1;
     a &= a >> 2;
     a &= a >> 4;
     a &= a >> 8;
     a &= a >> 3;
+    unusual = unusual || a != 0;
     const int lead = std::countr_one(d);
-    if ((~(d | m.space)) != 0 || (starts & m.zero_digit) != 0 || a != 0 || b.run + lead >= long_word)
+    if (unusual || b.run + lead >= long_word)
         b.unusual = true;
     b.run = d == ~std::uint64_t{0} ? b.run + 64 : std::countl_one(d);
-    // A value ends at the white space after its last digit; its position is
-    // even when an even number of values ended before it.
-    const std::uint64_t ends = m.space & before_digit;
-    const std::uint64_t even = prefix(ends) ^ (0 - b.parity);
-    b.t.miss[1] += popcount(ends & before_odd & even);
-    b.t.miss[0] += popcount(ends & ~before_odd & ~even);
-    b.odd += popcount(ends & before_odd);
-    const int n = popcount(ends);
-    b.ends += n;
-    b.parity ^= static_cast<std::uint64_t>(n & 1);
+    // A value's position is even when an even number of values ended
+    // before it; the last bit of even says so of the next block's first.
+    block_ends e;
+    e.all = m.space & before_digit;
+    const std::uint64_t even = prefix(e.all) ^ (0 - b.parity);
+    e.odd = e.all & before_odd;
+    e.odd_even = e.odd & even;
+    e.even_odd = e.all & ~before_odd & ~even;
+    b.parity = even >> 63;
     b.prev_digit = d >> 63;
     b.prev_odd = (m.odd & d) >> 63;
+    return e;
+}
+
+// The next 64 bytes, their ends counted into the tallies.
+template <std::uint64_t (*prefix)(std::uint64_t) = prefix_xor, int (*popcount)(std::uint64_t) = count_bits>
+inline void scan_block(scan_carry &b, const masks &m)
+{
+    const block_ends e = ends_of<prefix>(b, m);
+    b.t.miss[1] += popcount(e.odd_even);
+    b.t.miss[0] += popcount(e.even_odd);
+    b.odd += popcount(e.odd);
+    b.ends += popcount(e.all);
 }
 
 // A classifier's loop: the n / 64 blocks at p, n a multiple of 64.
