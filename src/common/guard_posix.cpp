@@ -3,6 +3,7 @@
 #include "guard.h"
 
 #include "guard_platform.h"
+#include "stop_signals.h"
 
 #include <cerrno>
 #include <csignal>
@@ -19,19 +20,6 @@
 static_assert(sizeof(off_t) == 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
 
 namespace {
-
-// The signals whose default action ends the run, and that a user or the
-// system sends to end it: Ctrl+C and Ctrl+\, kill, a closed terminal,
-// timers, a soft CPU limit, a program's own.  SIGPIPE and SIGXFSZ are
-// ignored instead, so the write fails and says why.
-const int stop_signals[] = {
-    SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
-#if defined(SIGPOLL)
-    SIGPOLL,
-#elif defined(SIGIO)
-    SIGIO,
-#endif
-};
 
 // Removes the unfinished case, then lets the signal end the program as it
 // would have without us, so the shell sees the usual status.

@@ -10,6 +10,7 @@
 #include "run.h"
 
 #include "report.h"
+#include "stop_signals.h"
 
 #include <cerrno>
 #include <cmath>
@@ -121,16 +122,9 @@ struct job {
     bool pending = false, started = false;
 };
 
-// Signals that end the judge: each stops the runs and removes their
-// folders first, from the loop, told through a pipe.
-const int ending[] = {
-    SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
-#if defined(SIGPOLL)
-    SIGPOLL,
-#elif defined(SIGIO)
-    SIGIO,
-#endif
-};
+// Signals that end the judge (stop_signals.h): each stops the runs and
+// removes their folders first, from the loop, told through a pipe.
+constexpr const auto &ending = stop_signals;
 
 int signal_pipe[2] = {-1, -1};
 volatile std::sig_atomic_t caught = 0;
