@@ -8,13 +8,16 @@
 // is not or a folder holds none, 2 when the command line is wrong or a
 // file or folder cannot be read or written.
 
+#include "case_name.h"
 #include "cases.h"
+#include "files.h"
 #include "guard.h"
 #include "help.h"
 #include "lock.h"
 #include "report.h"
 #include "std_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -24,6 +27,7 @@
 #include <numeric>
 #include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -121,6 +125,32 @@ std::vector<std::string> folders_of(const std::vector<std::string> &targets)
     return dirs;
 }
 
+// Whether the folder dir holds what a run leaves while it writes there: an
+// input file with no answer file beside it (the case it writes, from the
+// moment the case begins), or a temporary answer file of a --write.  Only
+// then is the system asked whether a run holds the folder: Linux's table
+// of locks waits, to be read, until every processor has passed a quiet
+// point, some tens of milliseconds that a finished folder would pay for
+// nothing (16 to 29 ms here, against 25 ms to read a case of 10^7 values).
+bool shows_a_run(const std::string &dir)
+{
+    std::vector<std::int64_t> ins;
+    std::vector<std::int64_t> outs;
+    bool temporary = false;
+    list_folder(dir, [&](std::string_view name, bool) {
+        std::int64_t n;
+        if (case_number(name, ".in", n))
+            ins.push_back(n);
+        else if (case_number(name, ".out", n))
+            outs.push_back(n);
+        else if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp" && name.find(".out.") != name.npos)
+            temporary = true;
+    });
+    std::sort(ins.begin(), ins.end());
+    std::sort(outs.begin(), outs.end());
+    return temporary || !std::includes(outs.begin(), outs.end(), ins.begin(), ins.end());
+}
+
 // The folders a run writes in now, whose last case is then the one it
 // writes.  Looked for before --write takes its own locks, which it would
 // find.
@@ -128,7 +158,7 @@ std::vector<std::string> written_now(const std::vector<std::string> &dirs)
 {
     std::vector<std::string> busy;
     for (const auto &dir : dirs)
-        if (folder_busy(dir.c_str()))
+        if (shows_a_run(dir) && folder_busy(dir.c_str()))
             busy.push_back(dir);
     return busy;
 }
