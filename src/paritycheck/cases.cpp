@@ -4,6 +4,7 @@
 #include "case_name.h"
 #include "check.h"
 #include "files.h"
+#include "lock.h"
 #include "report.h"
 #include "scan.h"
 
@@ -283,6 +284,16 @@ void name_case(std::string &name, std::size_t folder, std::int64_t n, std::strin
 
 } // namespace
 
+bool run_now(const std::string &dir, bool shows_one)
+{
+    return shows_one && folder_busy(dir.c_str());
+}
+
+void say_run(const std::string &dir)
+{
+    report("a run is writing in " + shown_folder(dir) + " now; its last case may be unfinished");
+}
+
 void check_folder(const std::string &dir, bool named, bool write, tally_of_verdicts &c)
 {
     std::vector<case_files> cases;
@@ -299,6 +310,10 @@ void check_folder(const std::string &dir, bool named, bool write, tally_of_verdi
         return;
     }
     by_case(cases);
+    if (!write && run_now(dir, std::any_of(cases.begin(), cases.end(), [](const case_files &f) {
+                              return f.in != listed::absent && f.out == listed::absent;
+                          })))
+        say_run(dir);
     std::string in = named ? in_folder(dir, "") : std::string();
     std::string out = in;
     const std::size_t folder = in.size();

@@ -126,12 +126,8 @@ std::vector<std::string> folders_of(const std::vector<std::string> &targets)
 }
 
 // Whether the folder dir holds what a run leaves while it writes there: an
-// input file with no answer file beside it (the case it writes, from the
-// moment the case begins), or a temporary answer file of a --write.  Only
-// then is the system asked whether a run holds the folder: Linux's table
-// of locks waits, to be read, until every processor has passed a quiet
-// point, some tens of milliseconds that a finished folder would pay for
-// nothing (16 to 29 ms here, against 25 ms to read a case of 10^7 values).
+// input file with no answer file beside it, or a temporary answer file of
+// a --write (run_now, cases.h, says why this is asked first).
 bool shows_a_run(const std::string &dir)
 {
     std::vector<std::int64_t> ins;
@@ -149,18 +145,6 @@ bool shows_a_run(const std::string &dir)
     std::sort(ins.begin(), ins.end());
     std::sort(outs.begin(), outs.end());
     return temporary || !std::includes(outs.begin(), outs.end(), ins.begin(), ins.end());
-}
-
-// The folders a run writes in now, whose last case is then the one it
-// writes.  Looked for before --write takes its own locks, which it would
-// find.
-std::vector<std::string> written_now(const std::vector<std::string> &dirs)
-{
-    std::vector<std::string> busy;
-    for (const auto &dir : dirs)
-        if (shows_a_run(dir) && folder_busy(dir.c_str()))
-            busy.push_back(dir);
-    return busy;
 }
 
 // The locks of every folder that --write may write in, all taken before
@@ -218,13 +202,18 @@ int check(const options &o)
 {
     const std::vector<std::string> targets = o.targets.empty() ? std::vector<std::string>{"."} : o.targets;
     const std::vector<std::string> dirs = folders_of(targets);
-    const std::vector<std::string> busy = written_now(dirs);
-    // A --write that finds a run says so and stops; a check says it and
-    // goes on.
+    // A run writing in a folder now is said before --write takes its own
+    // locks, which it would find, and then stops it; a check says it of a
+    // folder as it lists it, and of a named file's folder here.
+    std::vector<std::string> busy;
+    for (const auto &dir : dirs)
+        if ((o.write || !is_folder(dir) || std::find(targets.begin(), targets.end(), dir) == targets.end()) &&
+            run_now(dir, shows_a_run(dir)))
+            busy.push_back(dir);
     if (o.write && !lock_all(dirs))
         return 2;
     for (const auto &dir : busy)
-        report("a run is writing in " + shown_folder(dir) + " now; its last case may be unfinished");
+        say_run(dir);
     tally_of_verdicts c;
     if (o.targets.empty())
         check_folder(".", false, o.write, c);
