@@ -139,7 +139,8 @@ bool shows_a_run(const std::string &dir)
             ins.push_back(n);
         else if (case_number(name, ".out", n))
             outs.push_back(n);
-        else if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp" && name.find(".out.") != name.npos)
+        else if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp" &&
+                 name.find(".out.") != std::string_view::npos)
             temporary = true;
     });
     std::sort(ins.begin(), ins.end());
