@@ -282,7 +282,28 @@ void name_case(std::string &name, std::size_t folder, std::int64_t n, std::strin
     name.append(suffix);
 }
 
+// Whether an input file of the table has no answer file beside it: the
+// case a run writes, from the moment it begins.
+bool lacks_an_answer(const std::vector<case_files> &cases)
+{
+    return std::any_of(cases.begin(), cases.end(),
+                       [](const case_files &f) { return f.in != listed::absent && f.out == listed::absent; });
+}
+
 } // namespace
+
+bool shows_a_run(const std::string &dir)
+{
+    std::vector<case_files> cases;
+    bool temporary = false;
+    list_folder(dir, [&](std::string_view name, bool plain) {
+        add_listed(cases, name, plain);
+        temporary = temporary || (name.size() > 4 && name.substr(name.size() - 4) == ".tmp" &&
+                                  name.find(".out.") != std::string_view::npos);
+    });
+    by_case(cases);
+    return temporary || lacks_an_answer(cases);
+}
 
 bool run_now(const std::string &dir, bool shows_one)
 {
@@ -310,9 +331,7 @@ void check_folder(const std::string &dir, bool named, bool write, tally_of_verdi
         return;
     }
     by_case(cases);
-    if (!write && run_now(dir, std::any_of(cases.begin(), cases.end(), [](const case_files &f) {
-                              return f.in != listed::absent && f.out == listed::absent;
-                          })))
+    if (!write && run_now(dir, lacks_an_answer(cases)))
         say_run(dir);
     std::string in = named ? in_folder(dir, "") : std::string();
     std::string out = in;

@@ -34,6 +34,12 @@ void check_folder(const std::string &dir, bool named, bool write, tally_of_verdi
 // a case of 10^7 values), which a finished folder would pay for nothing.
 bool run_now(const std::string &dir, bool shows_one);
 
+// Whether the folder dir holds what a run leaves while it writes there: an
+// input file with no answer file beside it, or a temporary answer file of
+// a --write.  For the folders a check does not list itself, and for
+// --write, before it takes its locks.
+bool shows_a_run(const std::string &dir);
+
 // Says on standard error that a run writes in folder dir now.
 void say_run(const std::string &dir);
 

@@ -8,9 +8,7 @@
 // is not or a folder holds none, 2 when the command line is wrong or a
 // file or folder cannot be read or written.
 
-#include "case_name.h"
 #include "cases.h"
-#include "files.h"
 #include "guard.h"
 #include "help.h"
 #include "lock.h"
@@ -27,7 +25,6 @@
 #include <numeric>
 #include <set>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -123,29 +120,6 @@ std::vector<std::string> folders_of(const std::vector<std::string> &targets)
             dirs.push_back(dir);
     }
     return dirs;
-}
-
-// Whether the folder dir holds what a run leaves while it writes there: an
-// input file with no answer file beside it, or a temporary answer file of
-// a --write (run_now, cases.h, says why this is asked first).
-bool shows_a_run(const std::string &dir)
-{
-    std::vector<std::int64_t> ins;
-    std::vector<std::int64_t> outs;
-    bool temporary = false;
-    list_folder(dir, [&](std::string_view name, bool) {
-        std::int64_t n;
-        if (case_number(name, ".in", n))
-            ins.push_back(n);
-        else if (case_number(name, ".out", n))
-            outs.push_back(n);
-        else if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp" &&
-                 name.find(".out.") != std::string_view::npos)
-            temporary = true;
-    });
-    std::sort(ins.begin(), ins.end());
-    std::sort(outs.begin(), outs.end());
-    return temporary || !std::includes(outs.begin(), outs.end(), ins.begin(), ins.end());
 }
 
 // The locks of every folder that --write may write in, all taken before
