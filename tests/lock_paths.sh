@@ -49,10 +49,12 @@ $gen <"$top/fifo" >"$top/first.err" 2>&1 &
 pid=$!
 exec 3>"$top/fifo"
 printf '2 5 ' >&3
+# Two minutes at most: under Wine a first run on a loaded machine can take
+# half of one just to start.
 k=0
 until [ -f .11.in ]; do
     k=$((k + 1))
-    [ $k -gt 3000 ] && { echo "the first run never reached case 11"; kill -9 $pid; exit 1; }
+    [ $k -gt 12000 ] && { echo "the first run never reached case 11"; kill -9 $pid; exit 1; }
     sleep 0.01
 done
 cd "$top" || exit 1
