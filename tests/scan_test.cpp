@@ -148,6 +148,21 @@ TEST(Scan, HalvesOfLongWordsAndLongFiles)
         judged_as_plain(s, 0, s.substr(0, 12));
 }
 
+// A word of 18 digits, the longest taken as it is, one of 19 past the
+// range, and words of zeros, at every place in and across the blocks: each
+// path keeps what one block says of a word to the next.
+TEST(Scan, WordsAtEveryPlaceOfTheBlocks)
+{
+    for (int at = 0; at < 140; ++at) {
+        const std::string before = (at < 70 ? "3\n" : "4\n5 ") + std::string(static_cast<std::size_t>(at % 70), ' ');
+        const std::string words[] = {"1" + std::string(17, '2'), std::string(19, '9'), "0", "000"};
+        for (const std::string &w : words)
+            judged_as_plain(before + w + " 4 5\n", 0, std::to_string(at) + ": " + w);
+        if (HasFailure())
+            return;
+    }
+}
+
 TEST(Scan, HasEveryPathTheProcessorRuns)
 {
     std::vector<std::string> names;

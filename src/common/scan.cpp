@@ -24,12 +24,12 @@ constexpr std::size_t piece = 1 << 16;
 // it saves is many times that.
 constexpr std::int64_t split_bytes = std::int64_t{4} << 20;
 
-// A block byte by byte: the plain classifier, for blocks holding white
-// space other than ' ' and '\n', or a byte that is neither.
-masks classify_bytes(const unsigned char *p)
+// The first n bytes of a block byte by byte: the plain classifier, for
+// words holding white space other than ' ', or a byte that is neither.
+masks classify_bytes(const unsigned char *p, int n = 64)
 {
     masks m;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < n; ++i) {
         const unsigned c = p[i];
         const std::uint64_t bit = std::uint64_t{1} << i;
         m.digit |= c - '0' < 10 ? bit : 0;
@@ -42,8 +42,9 @@ masks classify_bytes(const unsigned char *p)
 
 // The portable classifier: eight bytes a word, each byte's class found in
 // its top bit by adding to the byte, where no carry leaves a byte below
-// 0x80.  A block of digits, ' ' and '\n' alone, as nearly every block of a
-// case is, is done so; any other byte sends it to classify_bytes.
+// 0x80.  The words of digits and ' ' alone, as nearly every word of a case
+// is, are done so; a block's words from one holding any other byte on are
+// done by classify_bytes.
 constexpr std::uint64_t ones = 0x0101010101010101;
 constexpr std::uint64_t tops = 0x8080808080808080;
 
@@ -60,68 +61,153 @@ inline std::uint64_t load_le(const unsigned char *p)
     return x;
 }
 
-// The top bits of the word's bytes put into the top byte of the result,
+// The top bits of the word's bytes put into the top byte of the product,
 // bit 56 + k for byte k: the multiplier's bit 49 - 7k takes byte k's top bit
 // there, and none of the other products reaches those bits or carries into
-// them.  Pushed in from the top, after eight words the first is in bits 0
-// to 7.
+// them.  Pushed in from the bottom, with no mask to keep, so that the words
+// are taken last to first.
 inline std::uint64_t push_tops(std::uint64_t m, std::uint64_t h)
 {
-    return m >> 8 | ((h & tops) * 0x0002040810204081 & 0xff00000000000000);
+    return m << 8 | (h & tops) * 0x0002040810204081 >> 56;
 }
 
-// The words in order.  As t = x ^ '0', the digits are 0 ... 9 and every
-// other byte below 0x80 is elsewhere below 0x80, so that adding 0x76 passes
-// 0x80 from 10 on, a byte that is not a digit; 0x80 less a byte, which
-// borrows only from 0x81 on, is at 0x80 or over only for 0.  A byte from
-// 0x80 on is not taken, and what its carries and borrows do to its
-// neighbours does not matter then.  A '0' after a ' ', a leading zero, is
-// found in the same word ops, each byte beside the one before it, loaded
-// from a byte earlier.  A '\n' is taken byte by byte: a case has one at its
-// end.  digit_before: the byte before the block was a digit.
-masks classify_words(const unsigned char *p, std::uint64_t digit_before)
+// A block's words from the last: their not-digit and odd masks, in the low
+// bytes of not_digit and odd, while they hold digits and ' ' alone and no
+// leading zero; the word where that stops, or -1 when none does.  As t = x
+// ^ '0', the digits are 0 ... 9, ' ' is 0x10, and every other byte below
+// 0x80 is elsewhere below 0x80: adding 0x76 passes 0x80 from 10 on, a byte
+// that is not a digit, and adding 0x7f to t ^ 0x10 passes it for all but '
+// ', so that a byte past both is neither.  0x80 less a byte, which borrows
+// only from 0x81 on, is at 0x80 or over only for 0: a '0' after a ' ', each
+// byte beside the one before it, loaded from a byte earlier.  A byte from
+// 0x80 on stops the words, and what its carries and borrows do to its
+// neighbours does not matter then.  first_before: the byte before the
+// block, as ' ' or '0'.
+//
+// The masks of the words done are the caller's either way, so that the
+// compiler keeps each word's work beside its test, where the registers
+// hold it.
+inline int plain_words(const unsigned char *p, std::uint64_t first_before, std::uint64_t &not_digit, std::uint64_t &odd)
 {
-    std::uint64_t not_digit = 0;
-    std::uint64_t odd = 0;
-    for (std::ptrdiff_t w = 0; w < 8; ++w) {
+    std::uint64_t nd_m = 0;
+    std::uint64_t odd_m = 0;
+    for (int w = 7; w >= 0; --w) {
         const std::uint64_t x = load_le(p + 8 * w);
-        const std::uint64_t before = w == 0 ? x << 8 | (digit_before != 0 ? '0' : ' ') : load_le(p + 8 * w - 1);
+        const std::uint64_t before = w == 0 ? x << 8 | first_before : load_le(p + 8 * w - 1);
         const std::uint64_t t = x ^ '0' * ones;
         const std::uint64_t nd = t + 0x76 * ones;
-        const std::uint64_t space = tops - (x ^ ' ' * ones);
+        const std::uint64_t not_space = (t ^ 0x10 * ones) + 0x7f * ones;
         const std::uint64_t leading_zero = tops - (t | (before ^ ' ' * ones));
-        // Tested word by word: a test of the whole block would keep every
-        // word's bytes to the end.
-        if ((((nd ^ space) | t | leading_zero) & tops) != 0)
-            return classify_bytes(p);
-        not_digit = push_tops(not_digit, nd);
-        odd = push_tops(odd, x << 7);
+        if ((((nd & not_space) | t | leading_zero) & tops) != 0) {
+            not_digit = nd_m;
+            odd = odd_m;
+            return w;
+        }
+        nd_m = push_tops(nd_m, nd);
+        odd_m = push_tops(odd_m, t << 7);
     }
-    masks m;
-    m.digit = ~not_digit;
-    m.space = not_digit;
-    m.odd = odd;
+    not_digit = nd_m;
+    odd = odd_m;
+    return -1;
+}
+
+// A block whose words up to w are not plain: those byte by byte, the rest as
+// plain_words found them.
+masks classify_rest(const unsigned char *p, int w, std::uint64_t not_digit, std::uint64_t odd)
+{
+    const int n = 8 * (w + 1);
+    masks m = classify_bytes(p, n);
+    if (n < 64) {
+        m.digit |= ~not_digit << n;
+        m.space |= not_digit << n;
+        m.odd |= odd << n;
+    }
     return m;
 }
 
-#if defined(__POPCNT__) || defined(__aarch64__) || defined(_M_ARM64)
-void scan_portable(scan_carry &b, const unsigned char *p, std::size_t n)
+// Bit i of the result is the parity of bits 0 to i of x, whose bits are two
+// apart at least, as ends are: the first step, x ^ x << 1, is then x * 3.
+inline std::uint64_t prefix_xor_apart(std::uint64_t x)
 {
-    // The carry in a local: the bytes are read as unsigned char, which may
-    // alias it, so that otherwise each block would store and load it again.
-    scan_carry c = b;
-    for (std::size_t i = 0; i < n; i += 64)
-        scan_block(c, classify_words(p + i, c.prev_digit));
-    b = c;
+    x *= 3;
+    for (int s = 2; s < 64; s *= 2)
+        x ^= x << s;
+    return x;
+}
+
+// ends_of for a block of plain words, whose bytes not digits are ' ', an
+// even byte.  Only the three ends that are counted: the fourth follows.
+inline block_ends plain_ends(scan_carry &b, std::uint64_t nd, std::uint64_t odd)
+{
+    const std::uint64_t d = ~nd;
+    std::uint64_t a = d & d >> 1;
+    a &= a >> 2;
+    a &= a >> 4;
+    a &= a >> 8;
+    a &= a >> 3;
+    if (a != 0 || long_across(b.tail, nd))
+        b.unusual = true;
+    b.tail = nd >> (64 - long_word);
+    block_ends e;
+    e.all = nd & (d << 1 | b.prev_digit);
+    const std::uint64_t even = prefix_xor_apart(e.all) ^ (0 - b.parity);
+    e.odd = nd & (odd << 1 | b.prev_odd);
+    e.odd_even = e.odd & even;
+    b.parity = even >> 63;
+    b.prev_digit = d >> 63;
+    b.prev_odd = odd >> 63;
+    return e;
+}
+
+inline block_ends next_block(scan_carry &c, const unsigned char *p)
+{
+    std::uint64_t nd;
+    std::uint64_t odd;
+    const int w = plain_words(p, ' ' | c.prev_digit << 4, nd, odd);
+    if (w < 0)
+        return plain_ends(c, nd, odd);
+    return ends_of(c, classify_rest(p, w, nd, odd));
+}
+
+// The ends of the blocks of a scan: add_blocks<k> adds those of the k
+// blocks at p to the sums, and counts_of says what the sums count, once for
+// 63 blocks at most.
+struct counts {
+    std::int64_t all = 0, odd = 0, odd_even = 0;
+};
+
+#if defined(__POPCNT__) || defined(__aarch64__) || defined(_M_ARM64)
+using sums = counts;
+
+template <int k>
+inline void add_blocks(scan_carry &c, const unsigned char *p, sums &s)
+{
+    for (int i = 0; i < k; ++i) {
+        const block_ends e = next_block(c, p + 64 * i);
+        s.all += std::popcount(e.all);
+        s.odd += std::popcount(e.odd);
+        s.odd_even += std::popcount(e.odd_even);
+    }
+}
+
+inline counts counts_of(const sums &s)
+{
+    return s;
 }
 #else
 // Where the processor's baseline has no instruction for a bit count, as
-// x86-64's has not, the bits are added in ever wider fields; the counts a
-// byte of the blocks' ends are summed, and each sum of them taken once
-// for many blocks.
-inline std::uint64_t byte_counts(std::uint64_t x)
+// x86-64's has not, the ends are counted in fields of two bits: two ends
+// are two bytes apart at least, so that a field holds one at most, and
+// three blocks' counts fit in it.  Those are added up in bytes, at most 4 a
+// block.
+inline std::uint64_t pairs(std::uint64_t x)
 {
-    x -= x >> 1 & 0x5555555555555555;
+    return x - (x >> 1 & 0x5555555555555555);
+}
+
+// The counts of fields of two bits added up in bytes.
+inline std::uint64_t byte_sums(std::uint64_t x)
+{
     x = (x & 0x3333333333333333) + (x >> 2 & 0x3333333333333333);
     return (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0f;
 }
@@ -133,35 +219,55 @@ inline std::int64_t sum_bytes(std::uint64_t x)
     return static_cast<std::int64_t>(x * 0x0001000100010001 >> 48);
 }
 
+struct sums {
+    std::uint64_t all = 0, odd = 0, odd_even = 0;
+};
+
+template <int k>
+inline void add_blocks(scan_carry &c, const unsigned char *p, sums &s)
+{
+    sums f;
+    for (int i = 0; i < k; ++i) {
+        const block_ends e = next_block(c, p + 64 * i);
+        f.all += pairs(e.all);
+        f.odd += pairs(e.odd);
+        f.odd_even += pairs(e.odd_even);
+    }
+    s.all += byte_sums(f.all);
+    s.odd += byte_sums(f.odd);
+    s.odd_even += byte_sums(f.odd_even);
+}
+
+inline counts counts_of(const sums &s)
+{
+    return {sum_bytes(s.all), sum_bytes(s.odd), sum_bytes(s.odd_even)};
+}
+#endif
+
 void scan_portable(scan_carry &b, const unsigned char *p, std::size_t n)
 {
-    scan_carry c = b; // a local, as above
+    // The carry in a local: the bytes are read as unsigned char, which may
+    // alias it, so that otherwise each block would store and load it again.
+    scan_carry c = b;
     const unsigned char *const end = p + n;
     while (p != end) {
-        // 31 blocks at most, a byte of a sum at most 8 from each.
-        const unsigned char *const stop = p + std::min(static_cast<std::size_t>(end - p), std::size_t{31} * 64);
-        std::uint64_t all = 0;
-        std::uint64_t odd = 0;
-        std::uint64_t odd_even = 0;
-        for (; p != stop; p += 64) {
-            const block_ends e = ends_of(c, classify_words(p, c.prev_digit));
-            all += byte_counts(e.all);
-            odd += byte_counts(e.odd);
-            odd_even += byte_counts(e.odd_even);
-        }
+        const std::size_t blocks = std::min(static_cast<std::size_t>(end - p) / 64, std::size_t{63});
+        sums s;
+        for (std::size_t i = 0; i + 3 <= blocks; i += 3, p += 3 * 64)
+            add_blocks<3>(c, p, s);
+        for (std::size_t i = blocks / 3 * 3; i < blocks; ++i, p += 64)
+            add_blocks<1>(c, p, s);
+        const counts k = counts_of(s);
         // The ends at odd positions among all so far are half of them,
         // rounded down.
-        const std::int64_t ends = c.ends + sum_bytes(all);
-        const std::int64_t odds = sum_bytes(odd);
-        const std::int64_t odd_evens = sum_bytes(odd_even);
-        c.t.miss[1] += odd_evens;
-        c.t.miss[0] += (ends >> 1) - (c.ends >> 1) - (odds - odd_evens);
-        c.odd += odds;
+        const std::int64_t ends = c.ends + k.all;
+        c.t.miss[1] += k.odd_even;
+        c.t.miss[0] += (ends >> 1) - (c.ends >> 1) - (k.odd - k.odd_even);
+        c.odd += k.odd;
         c.ends = ends;
     }
     b = c;
 }
-#endif
 
 #ifdef PARITYGEN_X86_KERNELS
 bool avx2_and_pclmul()

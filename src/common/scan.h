@@ -30,20 +30,33 @@ struct masks {
     std::uint64_t zero_digit = 0; // the '0' bytes: a word they begin has a leading zero
 };
 
+// A word of this many digits may be past the 64-bit range.
+constexpr int long_word = 19;
+
+// The tail of a block whose last byte is white space: see long_across.
+constexpr std::uint64_t tail_after_space = std::uint64_t{1} << (long_word - 1);
+
+// Whether a word that ends one block and begins the next, whose not-digit
+// bits are nd, has long_word digits or more: tail, the last long_word bytes'
+// not-digit bits of the first, has its highest bit long_word - 1 less the
+// digits it ends with, and the next block's lowest not-digit bit must be
+// past that.
+inline bool long_across(std::uint64_t tail, std::uint64_t nd)
+{
+    return (nd & (0 - nd)) > tail;
+}
+
 // What the blocks so far give, carried from one block to the next.
 struct scan_carry {
     std::uint64_t prev_digit = 0, prev_odd = 0; // of the byte before, in bit 0
     std::uint64_t parity = 0;                   // of the values ended so far
-    int run = 0;                                // digits at the end so far
+    std::uint64_t tail = tail_after_space;      // the last long_word bytes' not-digit bits
     bool unusual = false;                       // for the exact reader
     std::int64_t ends = 0;
     std::int64_t odd = 0; // odd values: what a half read on its own needs to be
                           // joined after an odd number of values
     tally t;
 };
-
-// A word of this many digits may be past the 64-bit range.
-constexpr int long_word = 19;
 
 // Bit i of the result is the parity of bits 0 to i of x.
 inline std::uint64_t prefix_xor(std::uint64_t x)
@@ -86,10 +99,12 @@ inline block_ends ends_of(scan_carry &b, const masks &m)
     a &= a >> 8;
     a &= a >> 3;
     unusual = unusual || a != 0;
-    const int lead = std::countr_one(d);
-    if (unusual || b.run + lead >= long_word)
+    // A word that ends the block and one that begins the next are one word
+    // too long when the next begins with long_word less the first's
+    // digits.  A block of digits alone is too long itself.
+    if (unusual || long_across(b.tail, ~d))
         b.unusual = true;
-    b.run = d == ~std::uint64_t{0} ? b.run + 64 : std::countl_one(d);
+    b.tail = ~d >> (64 - long_word);
     // A value's position is even when an even number of values ended
     // before it; the last bit of even says so of the next block's first.
     block_ends e;
