@@ -87,11 +87,12 @@ inline std::uint64_t push_tops(std::uint64_t m, std::uint64_t h)
 // The masks of the words done are the caller's either way, so that the
 // compiler keeps each word's work beside its test, where the registers
 // hold it.
-inline int plain_words(const unsigned char *p, std::uint64_t first_before, std::uint64_t &not_digit, std::uint64_t &odd)
+inline std::ptrdiff_t plain_words(const unsigned char *p, std::uint64_t first_before, std::uint64_t &not_digit,
+                                  std::uint64_t &odd)
 {
     std::uint64_t nd_m = 0;
     std::uint64_t odd_m = 0;
-    for (int w = 7; w >= 0; --w) {
+    for (std::ptrdiff_t w = 7; w >= 0; --w) {
         const std::uint64_t x = load_le(p + 8 * w);
         const std::uint64_t before = w == 0 ? x << 8 | first_before : load_le(p + 8 * w - 1);
         const std::uint64_t t = x ^ '0' * ones;
@@ -113,9 +114,9 @@ inline int plain_words(const unsigned char *p, std::uint64_t first_before, std::
 
 // A block whose words up to w are not plain: those byte by byte, the rest as
 // plain_words found them.
-masks classify_rest(const unsigned char *p, int w, std::uint64_t not_digit, std::uint64_t odd)
+masks classify_rest(const unsigned char *p, std::ptrdiff_t w, std::uint64_t not_digit, std::uint64_t odd)
 {
-    const int n = 8 * (w + 1);
+    const int n = 8 * static_cast<int>(w + 1);
     masks m = classify_bytes(p, n);
     if (n < 64) {
         m.digit |= ~not_digit << n;
@@ -163,7 +164,7 @@ inline block_ends next_block(scan_carry &c, const unsigned char *p)
 {
     std::uint64_t nd;
     std::uint64_t odd;
-    const int w = plain_words(p, ' ' | c.prev_digit << 4, nd, odd);
+    const std::ptrdiff_t w = plain_words(p, ' ' | c.prev_digit << 4, nd, odd);
     if (w < 0)
         return plain_ends(c, nd, odd);
     return ends_of(c, classify_rest(p, w, nd, odd));
@@ -182,7 +183,7 @@ using sums = counts;
 template <int k>
 inline void add_blocks(scan_carry &c, const unsigned char *p, sums &s)
 {
-    for (int i = 0; i < k; ++i) {
+    for (std::ptrdiff_t i = 0; i < k; ++i) {
         const block_ends e = next_block(c, p + 64 * i);
         s.all += std::popcount(e.all);
         s.odd += std::popcount(e.odd);
@@ -227,7 +228,7 @@ template <int k>
 inline void add_blocks(scan_carry &c, const unsigned char *p, sums &s)
 {
     sums f;
-    for (int i = 0; i < k; ++i) {
+    for (std::ptrdiff_t i = 0; i < k; ++i) {
         const block_ends e = next_block(c, p + 64 * i);
         f.all += pairs(e.all);
         f.odd += pairs(e.odd);
@@ -253,7 +254,7 @@ void scan_portable(scan_carry &b, const unsigned char *p, std::size_t n)
     while (p != end) {
         const std::size_t blocks = std::min(static_cast<std::size_t>(end - p) / 64, std::size_t{63});
         sums s;
-        for (std::size_t i = 0; i + 3 <= blocks; i += 3, p += 3 * 64)
+        for (std::size_t i = 0; i + 3 <= blocks; i += 3, p += std::ptrdiff_t{3} * 64)
             add_blocks<3>(c, p, s);
         for (std::size_t i = blocks / 3 * 3; i < blocks; ++i, p += 64)
             add_blocks<1>(c, p, s);
