@@ -1,6 +1,6 @@
 // Every path of the fast reader against the plain reader, on files that
 // cross the 64-byte blocks and the 64 KiB reads at every kind of byte, read
-// whole and in two halves split at every kind of boundary.
+// whole and in parts split at every kind of boundary.
 #include "check_ref.h"
 #include "files.h"
 #include "processor.h"
@@ -11,16 +11,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr std::int64_t whole = std::numeric_limits<std::int64_t>::max();
-
-verdict read_with(const std::string &bytes, scan_fn scan, std::int64_t split)
+verdict read_with(const std::string &bytes, scan_fn scan, int parts)
 {
     const auto name =
         (std::filesystem::temp_directory_path() / ("scan_test." + std::to_string(process_id()) + ".in")).string();
@@ -29,22 +26,21 @@ verdict read_with(const std::string &bytes, scan_fn scan, std::int64_t split)
     int err = 0;
     EXPECT_EQ(open_in(name.c_str(), f, err), file_kind::plain);
     verdict v;
-    EXPECT_TRUE(read_input(f, v, err, scan, split));
+    EXPECT_TRUE(read_input(f, v, err, scan, parts));
     close_in(f);
     std::remove(name.c_str());
     return v;
 }
 
-// The file s read by every path, whole and split from split bytes on, as
+// The file s read by every path, whole and in every number of parts, as
 // the plain reader reads it.
-void judged_as_plain(const std::string &s, std::int64_t split, const std::string &what)
+void judged_as_plain(const std::string &s, const std::string &what)
 {
     const verdict want = ref::input(s);
     for (const classifier &c : classifiers()) {
-        for (const std::int64_t at : {whole, split}) {
-            const verdict got = read_with(s, c.scan, at);
-            const std::string where = what + ", " + c.name + (at == whole ? ", whole" : ", split");
-            EXPECT_EQ(got, want) << where;
+        for (int parts = 1; parts <= most_parts; ++parts) {
+            const verdict got = read_with(s, c.scan, parts);
+            EXPECT_EQ(got, want) << what << ", " << c.name << ", " << parts << " parts";
         }
     }
 }
@@ -72,8 +68,7 @@ TEST(Scan, EveryPathJudgesAsThePlainReader)
             s[rng() % s.size()] = odd[rng() % odd.size()];
         if (n % 7 == 0)
             s.pop_back();
-        // Split from any size on: in two at the middle, whatever is there.
-        judged_as_plain(s, 0, "file " + std::to_string(n));
+        judged_as_plain(s, "file " + std::to_string(n));
         if (HasFailure())
             return;
     }
@@ -92,11 +87,10 @@ std::string case_text(int m, int swaps, int trailing)
     return s + std::string(static_cast<std::size_t>(trailing), ' ');
 }
 
-// The middle moved over every byte of a stretch of values, by adding
-// trailing spaces, so that the halves meet inside a word, at its last
-// digit, at white space, after an odd and after an even number of values;
-// each file read whole, split just above its size and just at it.
-TEST(Scan, HalvesJoinAtEveryKindOfBoundary)
+// The parts' shares moved over every byte of a stretch of values, by
+// adding trailing spaces, so that the parts meet inside a word, at its last
+// digit, at white space, after an odd and after an even number of values.
+TEST(Scan, PartsJoinAtEveryKindOfBoundary)
 {
     struct change {
         const char *what;
@@ -114,27 +108,25 @@ TEST(Scan, HalvesJoinAtEveryKindOfBoundary)
     for (const change &c : changes) {
         for (int trailing = 0; trailing < 24; ++trailing) {
             const std::string s = c.edit(case_text(40, 7, trailing));
-            const auto size = static_cast<std::int64_t>(s.size());
-            const std::string what = std::string(c.what) + ", " + std::to_string(trailing) + " spaces";
-            judged_as_plain(s, size + 1, what + " (below)");
-            judged_as_plain(s, size, what);
+            judged_as_plain(s, std::string(c.what) + ", " + std::to_string(trailing) + " spaces");
         }
         if (HasFailure())
             return;
     }
-    // The answer itself, not only the plain reader's: a join that took the
-    // second half's positions the wrong way round would count other swaps.
+    // The answer itself, not only the plain reader's: a join that took a
+    // part's positions the wrong way round would count other swaps.
     for (int trailing = 0; trailing < 24; ++trailing) {
         const std::string s = case_text(40, 7, trailing);
         EXPECT_EQ(ref::input(s).answer, 7);
         for (const classifier &c : classifiers())
-            EXPECT_EQ(read_with(s, c.scan, 0).answer, 7) << c.name << ", " << trailing << " spaces";
+            for (int parts = 2; parts <= most_parts; ++parts)
+                EXPECT_EQ(read_with(s, c.scan, parts).answer, 7) << c.name << ", " << trailing << " spaces";
     }
 }
 
-// Halves that meet in a word longer than a read, or in the length, or
-// after the last word; several reads of each half.
-TEST(Scan, HalvesOfLongWordsAndLongFiles)
+// Parts that meet in a word longer than a read, or in the length, or after
+// the last word; several reads of each part.
+TEST(Scan, PartsOfLongWordsAndLongFiles)
 {
     const std::string cases[] = {
         "3\n1 " + std::string(100000, '7') + " 2\n",
@@ -145,7 +137,7 @@ TEST(Scan, HalvesOfLongWordsAndLongFiles)
         case_text(60001, 29999, 1),
     };
     for (const std::string &s : cases)
-        judged_as_plain(s, 0, s.substr(0, 12));
+        judged_as_plain(s, s.substr(0, 12));
 }
 
 // A word of 18 digits, the longest taken as it is, one of 19 past the
@@ -157,7 +149,7 @@ TEST(Scan, WordsAtEveryPlaceOfTheBlocks)
         const std::string before = (at < 70 ? "3\n" : "4\n5 ") + std::string(static_cast<std::size_t>(at % 70), ' ');
         const std::string words[] = {"1" + std::string(17, '2'), std::string(19, '9'), "0", "000"};
         for (const std::string &w : words)
-            judged_as_plain(before + w + " 4 5\n", 0, std::to_string(at) + ": " + w);
+            judged_as_plain(before + w + " 4 5\n", std::to_string(at) + ": " + w);
         if (HasFailure())
             return;
     }

@@ -19,10 +19,9 @@ namespace {
 // against.
 constexpr std::size_t piece = 1 << 16;
 
-// A thread costs some tens of microseconds to start and join; from 4 MiB
-// on, a file takes a millisecond or more to read and scan, so that the half
-// it saves is many times that.
-constexpr std::int64_t split_bytes = std::int64_t{4} << 20;
+// A thread costs some tens of microseconds to start and join; a part of
+// 2 MiB takes half a millisecond or more to read and scan, many times that.
+constexpr std::int64_t part_bytes = std::int64_t{2} << 20;
 
 // The first n bytes of a block byte by byte: the plain classifier, for
 // words holding white space other than ' ', or a byte that is neither.
@@ -327,14 +326,15 @@ bool read_exact(in_file f, verdict &v, int &err, unsigned char *buf)
     return true;
 }
 
-// A half of a file: the bytes from one offset to another, or to the end
-// (the whole file, when it is not split), scanned with reads of its own.  Each read lands just after the bytes of a
-// block the last one left unfinished, so that reads stay whole pieces.
-struct half {
+// A part of a file: the bytes from one offset to another, or to the end
+// (the whole file, when it is read in one part), scanned with reads of its
+// own.  Each read lands just after the bytes of a block the last one left
+// unfinished, so that reads stay whole pieces.
+struct part {
     unsigned char *buf = nullptr;                                 // 64 + piece + 64 bytes, from kept_buffer
-    std::size_t have = 0;                                         // bytes of the half at data(), already read
+    std::size_t have = 0;                                         // bytes of the part at data(), already read
     std::int64_t off = 0;                                         // of the next read
-    std::int64_t to = -1;                                         // where the half ends; -1 at the end of the file
+    std::int64_t to = -1;                                         // where the part ends; -1 at the end of the file
     std::int64_t most = std::numeric_limits<std::int64_t>::max(); // values the file may hold
     bool ended = false;                                           // the end of the file has been read
     scan_carry b;
@@ -342,29 +342,30 @@ struct half {
     int err = 0;
 
     unsigned char *data() const { return buf + 64; }
+    std::int64_t begin() const { return off - static_cast<std::int64_t>(have); }
 };
 
-// The calling thread's buffer for a file's first half (which 0) or its
-// second (1), made at the first file that needs it and kept: a folder of
-// 100,000 small files would otherwise ask for and give back 64 KiB a file.
-// Left unset, as make_unique_for_overwrite leaves it; libc++ 14 lacks that.
+// The calling thread's buffer for a file's part which, made at the first
+// file that needs it and kept: a folder of 100,000 small files would
+// otherwise ask for and give back 64 KiB a file.  Left unset, as
+// make_unique_for_overwrite leaves it; libc++ 14 lacks that.
 unsigned char *kept_buffer(int which)
 {
-    thread_local std::unique_ptr<unsigned char[]> kept[2];
+    thread_local std::unique_ptr<unsigned char[]> kept[most_parts];
     std::unique_ptr<unsigned char[]> &b = kept[which];
     if (!b)
         b.reset(new unsigned char[64 + piece + 64]);
     return b.get();
 }
 
-void scan_half(half &p, in_file f, scan_fn scan)
+void scan_part(part &p, in_file f, scan_fn scan)
 {
     unsigned char *const data = p.data();
     std::size_t tail = 0; // the bytes of an unfinished block, before data
     for (;;) {
         const std::size_t whole = (tail + p.have) / 64 * 64;
         scan(p.b, data - tail, whole);
-        // A half with more values than the file may hold has a verdict
+        // A part with more values than the file may hold has a verdict
         // that the rest of it cannot change: the exact reader finds it.
         p.b.unusual = p.b.unusual || p.b.ends > p.most;
         if (p.b.unusual)
@@ -379,7 +380,7 @@ void scan_half(half &p, in_file f, scan_fn scan)
             p.read = false;
             return;
         }
-        // A half that stops short of its end was cut while it was read.
+        // A part that stops short of its end was cut while it was read.
         if (got == 0) {
             p.b.unusual = p.to >= 0;
             break;
@@ -393,13 +394,13 @@ void scan_half(half &p, in_file f, scan_fn scan)
     scan(p.b, data - tail, 64);
 }
 
-// The second half of a file of size bytes, from the first white space at or
-// after mid; unusual if a piece from mid holds none (its word would be far
-// too long), or if the file has shrunk.
-void second_half(half &p, in_file f, std::int64_t mid)
+// A part after the first, from the first white space at or after at;
+// unusual if a piece from there holds none (its word would be far too
+// long), or if the file has shrunk.
+void begin_part(part &p, in_file f, std::int64_t at)
 {
     unsigned char *const data = p.data();
-    const std::int64_t got = read_in(f, reinterpret_cast<char *>(data), piece, mid, p.err);
+    const std::int64_t got = read_in(f, reinterpret_cast<char *>(data), piece, at, p.err);
     if (got < 0) {
         p.read = false;
         return;
@@ -412,19 +413,32 @@ void second_half(half &p, in_file f, std::int64_t mid)
     }
     p.have = static_cast<std::size_t>(end - space - 1);
     std::memmove(data, space + 1, p.have);
-    p.ended = at_end(f, mid, got, piece);
-    p.off = mid + got;
+    p.ended = at_end(f, at, got, piece);
+    p.off = at + got;
 }
 
-// The second half's tallies added to the first's: after an odd number of
-// values, its positions are the other parity than its own count gives, and
-// each of its tallies is its complement among the values of that parity.
+// The part ends where the next begins: the bytes of its first read from
+// there on are the next one's.
+void end_at(part &p, std::int64_t to)
+{
+    p.to = to;
+    if (p.off > to) {
+        p.have -= static_cast<std::size_t>(p.off - to);
+        p.off = to;
+    }
+}
+
+// The tallies of a part added to those of the parts before it: after an
+// odd number of values, its positions are the other parity than its own
+// count gives, and each of its tallies is its complement among the values
+// of that parity.
 scan_carry joined(const scan_carry &a, const scan_carry &b)
 {
     scan_carry j = a;
     j.unusual = a.unusual || b.unusual;
     j.ends = a.ends + b.ends;
     j.odd = a.odd + b.odd;
+    j.parity = a.parity ^ b.parity;
     if (a.parity == 0) {
         j.t.miss[0] += b.t.miss[0];
         j.t.miss[1] += b.t.miss[1];
@@ -435,18 +449,22 @@ scan_carry joined(const scan_carry &a, const scan_carry &b)
     return j;
 }
 
-// Both halves at once; the second in the calling thread after the first if
-// no thread can be started.
-void read_halves(half &first, half &second, in_file f, scan_fn scan)
+// The parts at once, each after the first in a thread of its own; those no
+// thread can be started for in the calling thread after the first.
+void read_parts(part *parts, int n, in_file f, scan_fn scan)
 {
+    std::thread threads[most_parts];
+    int started = 1;
     try {
-        std::thread t(scan_half, std::ref(second), f, scan);
-        scan_half(first, f, scan);
-        t.join();
+        for (; started < n; ++started)
+            threads[started] = std::thread(scan_part, std::ref(parts[started]), f, scan);
     } catch (const std::system_error &) {
-        scan_half(first, f, scan);
-        scan_half(second, f, scan);
     }
+    scan_part(parts[0], f, scan);
+    for (int i = started; i < n; ++i)
+        scan_part(parts[i], f, scan);
+    for (int i = 1; i < started; ++i)
+        threads[i].join();
 }
 
 } // namespace
@@ -457,86 +475,89 @@ std::span<const classifier> classifiers()
     return all.rows();
 }
 
-std::int64_t split_size()
+int parts_for(std::int64_t size)
 {
-    static const std::int64_t size = cpu_allowed() == 1 ? std::numeric_limits<std::int64_t>::max() : split_bytes;
-    return size;
+    static const int allowed = std::min(cpu_allowed(), most_parts);
+    return static_cast<int>(std::clamp<std::int64_t>(size / part_bytes, 1, allowed));
 }
 
 namespace {
 
 // What the start of a file says of the way to read the rest.
-enum class plan { whole, halves, exact, failed };
+enum class plan { parts, exact, failed };
 
-// The second half made ready where the file is large enough for two, and
-// the first half's end set before it; exact when the second half's first
-// piece holds what only the exact reader reads.
-plan plan_halves(in_file f, const start &s, std::int64_t split, half &first, half &second, int &err)
+// The parts after the first made ready at their shares of the file; exact
+// when one's first piece holds what only the exact reader reads.
+plan plan_parts(in_file f, const start &s, int n, part *parts, int &err)
 {
-    const std::int64_t size = f.size;
-    if (size < split || size <= s.at)
-        return plan::whole;
-    second.buf = kept_buffer(1);
-    second_half(second, f, s.at + (size - s.at) / 2);
-    if (!second.read) {
-        err = second.err;
-        return plan::failed;
+    for (int i = 1; i < n; ++i) {
+        part &p = parts[i];
+        p.buf = kept_buffer(i);
+        begin_part(p, f, s.at + (f.size - s.at) / n * i);
+        if (!p.read) {
+            err = p.err;
+            return plan::failed;
+        }
+        if (p.b.unusual)
+            return plan::exact;
     }
-    if (second.b.unusual)
-        return plan::exact;
-    first.to = second.off - static_cast<std::int64_t>(second.have);
-    return plan::halves;
+    return plan::parts;
 }
 
-// The first half takes the bytes of the first read after the length.
-void begin_first(half &first, in_file f, const start &s, std::int64_t got)
+// The first part takes the bytes of the first read after the length.
+void begin_first(part &first, in_file f, const start &s, std::int64_t got)
 {
-    const std::int64_t end = first.to < 0 ? got : std::min(got, first.to);
-    first.have = static_cast<std::size_t>(end - s.at);
-    first.off = end;
+    first.have = static_cast<std::size_t>(got - s.at);
+    first.off = got;
     first.ended = at_end(f, 0, got, piece);
     std::memmove(first.data(), first.data() + s.at, first.have);
 }
 
 } // namespace
 
-bool read_input(in_file f, verdict &v, int &err, scan_fn scan, std::int64_t split)
+bool read_input(in_file f, verdict &v, int &err, scan_fn scan, int n)
 {
     if (scan == nullptr)
         scan = classifiers().back().scan;
-    half first;
-    first.buf = kept_buffer(0);
-    unsigned char *const data = first.data();
+    part parts[most_parts];
+    parts[0].buf = kept_buffer(0);
+    unsigned char *const data = parts[0].data();
     const std::int64_t got = read_in(f, reinterpret_cast<char *>(data), piece, 0, err);
     if (got < 0)
         return false;
     const start s = length_of(data, static_cast<std::size_t>(got));
     if (!s.usual)
         return read_exact(f, v, err, data);
-    half second;
-    first.most = second.most = s.m > 0 ? s.m : 0;
-    switch (plan_halves(f, s, split, first, second, err)) {
+    n = f.size <= s.at ? 1 : std::clamp(n == 0 ? parts_for(f.size) : n, 1, most_parts);
+    const std::int64_t m = s.m > 0 ? s.m : 0;
+    for (part &p : parts)
+        p.most = m;
+    switch (plan_parts(f, s, n, parts, err)) {
     case plan::failed:
         return false;
     case plan::exact:
         return read_exact(f, v, err, data);
-    case plan::whole:
-        begin_first(first, f, s, got);
-        scan_half(first, f, scan);
-        break;
-    case plan::halves:
-        begin_first(first, f, s, got);
-        read_halves(first, second, f, scan);
+    case plan::parts:
         break;
     }
-    if (!first.read || !second.read) {
-        err = first.read ? second.err : first.err;
-        return false;
+    begin_first(parts[0], f, s, got);
+    for (int i = 0; i + 1 < n; ++i)
+        end_at(parts[i], parts[i + 1].begin());
+    if (n == 1)
+        scan_part(parts[0], f, scan);
+    else
+        read_parts(parts, n, f, scan);
+    scan_carry b = parts[0].b;
+    for (int i = 0; i < n; ++i) {
+        if (!parts[i].read) {
+            err = parts[i].err;
+            return false;
+        }
+        if (i > 0)
+            b = joined(b, parts[i].b);
     }
     // The fast way is sure only of files it read to the end without
     // meeting anything unusual, holding as many values as the length says.
-    const scan_carry b = joined(first.b, second.b);
-    const std::int64_t m = s.m > 0 ? s.m : 0;
     if (b.unusual || b.ends != m)
         return read_exact(f, v, err, data);
     v = {true, m, answer(b.t), {}, 0, 0, false, 0, b.t};

@@ -10,10 +10,11 @@
 // more, any other byte, a count that is not the length) sends the file to
 // the exact reader of check.h, which says what and where.
 //
-// A large file is read in two halves at once, each with reads of its own.
-// The second begins after the first white space from the middle on, so that
-// no word spans the two, and its tallies are joined to the first's once the
-// first's count of values says the parity of its positions.
+// A large file is read in parts at once, each with reads of its own.  Each
+// part after the first begins after the first white space from its share
+// of the file on, so that no word spans two, and its tallies are joined to
+// those before it once their count of values says the parity of its
+// positions.
 #pragma once
 
 #include "check.h"
@@ -142,12 +143,12 @@ struct classifier {
 // last.
 std::span<const classifier> classifiers();
 
-// Files from this many bytes on are read in two halves at once, the second
-// in a thread of its own, where the process may run on more than one
-// processor.
-std::int64_t split_size();
+// The parts a file of size bytes is read in: one a processor the process
+// may run on, up to most_parts, each of 2 MiB at least.
+constexpr int most_parts = 4;
+int parts_for(std::int64_t size);
 
 // The verdict on the file f, by the classifier scan (the fastest if null),
-// in two halves if it has split bytes or more; false, with the reason in
-// err, when it cannot be read.
-bool read_input(in_file f, verdict &v, int &err, scan_fn scan = nullptr, std::int64_t split = split_size());
+// in parts (as parts_for says if 0); false, with the reason in err, when
+// it cannot be read.
+bool read_input(in_file f, verdict &v, int &err, scan_fn scan = nullptr, int parts = 0);

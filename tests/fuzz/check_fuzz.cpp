@@ -2,7 +2,7 @@
 // check_ref.h.  The first byte sets the size of the pieces the rest is fed
 // in, so that a word, a sign or a line end falls across every boundary;
 // then the fast reader, every path of it, reads the same bytes from a file,
-// whole and in two halves.
+// whole and in every number of parts.
 #include "check.h"
 #include "check_ref.h"
 #include "files.h"
@@ -14,20 +14,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <random>
 #include <string>
 
 namespace {
 
-// The file s as the fast reader judges it on path scan, split in halves
-// from split bytes on.
-verdict fast(const std::string &name, scan_fn scan, std::int64_t split)
+// The file s as the fast reader judges it on path scan, in parts.
+verdict fast(const std::string &name, scan_fn scan, int parts)
 {
     in_file f;
     int err = 0;
     verdict v;
-    if (open_in(name.c_str(), f, err) != file_kind::plain || !read_input(f, v, err, scan, split))
+    if (open_in(name.c_str(), f, err) != file_kind::plain || !read_input(f, v, err, scan, parts))
         std::abort();
     close_in(f);
     return v;
@@ -66,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string &name = file.name;
     std::ofstream(name, std::ios::binary) << s;
     for (const classifier &c : classifiers())
-        for (const std::int64_t split : {std::numeric_limits<std::int64_t>::max(), std::int64_t{0}})
-            if (fast(name, c.scan, split) != want)
+        for (int parts = 1; parts <= most_parts; ++parts)
+            if (fast(name, c.scan, parts) != want)
                 std::abort();
 
     answer_reader a;
