@@ -451,7 +451,7 @@ scan_carry joined(const scan_carry &a, const scan_carry &b)
 
 // The parts at once, each after the first in a thread of its own; those no
 // thread can be started for in the calling thread after the first.
-void read_parts(part *parts, int n, in_file f, scan_fn scan)
+void scan_at_once(part *parts, int n, in_file f, scan_fn scan)
 {
     std::thread threads[most_parts];
     int started = 1;
@@ -515,24 +515,52 @@ void begin_first(part &first, in_file f, const start &s, std::int64_t got)
 
 } // namespace
 
-bool read_input(in_file f, verdict &v, int &err, scan_fn scan, int n)
+namespace {
+
+// The parts read, the first from the first read of got bytes after the
+// length, and their tallies joined in b; false, with the reason in err,
+// when one cannot be read.
+bool read_parts(part *each, int n, in_file f, const start &s, std::int64_t got, scan_fn scan, scan_carry &b, int &err)
+{
+    begin_first(each[0], f, s, got);
+    for (int i = 0; i + 1 < n; ++i)
+        end_at(each[i], each[i + 1].begin());
+    if (n == 1)
+        scan_part(each[0], f, scan);
+    else
+        scan_at_once(each, n, f, scan);
+    b = each[0].b;
+    for (int i = 0; i < n; ++i) {
+        if (!each[i].read) {
+            err = each[i].err;
+            return false;
+        }
+        if (i > 0)
+            b = joined(b, each[i].b);
+    }
+    return true;
+}
+
+} // namespace
+
+bool read_input(in_file f, verdict &v, int &err, scan_fn scan, int parts)
 {
     if (scan == nullptr)
         scan = classifiers().back().scan;
-    part parts[most_parts];
-    parts[0].buf = kept_buffer(0);
-    unsigned char *const data = parts[0].data();
+    part each[most_parts];
+    each[0].buf = kept_buffer(0);
+    unsigned char *const data = each[0].data();
     const std::int64_t got = read_in(f, reinterpret_cast<char *>(data), piece, 0, err);
     if (got < 0)
         return false;
     const start s = length_of(data, static_cast<std::size_t>(got));
     if (!s.usual)
         return read_exact(f, v, err, data);
-    n = f.size <= s.at ? 1 : std::clamp(n == 0 ? parts_for(f.size) : n, 1, most_parts);
+    const int n = f.size <= s.at ? 1 : std::clamp(parts == 0 ? parts_for(f.size) : parts, 1, most_parts);
     const std::int64_t m = s.m > 0 ? s.m : 0;
-    for (part &p : parts)
+    for (part &p : each)
         p.most = m;
-    switch (plan_parts(f, s, n, parts, err)) {
+    switch (plan_parts(f, s, n, each, err)) {
     case plan::failed:
         return false;
     case plan::exact:
@@ -540,22 +568,9 @@ bool read_input(in_file f, verdict &v, int &err, scan_fn scan, int n)
     case plan::parts:
         break;
     }
-    begin_first(parts[0], f, s, got);
-    for (int i = 0; i + 1 < n; ++i)
-        end_at(parts[i], parts[i + 1].begin());
-    if (n == 1)
-        scan_part(parts[0], f, scan);
-    else
-        read_parts(parts, n, f, scan);
-    scan_carry b = parts[0].b;
-    for (int i = 0; i < n; ++i) {
-        if (!parts[i].read) {
-            err = parts[i].err;
-            return false;
-        }
-        if (i > 0)
-            b = joined(b, parts[i].b);
-    }
+    scan_carry b;
+    if (!read_parts(each, n, f, s, got, scan, b, err))
+        return false;
     // The fast way is sure only of files it read to the end without
     // meeting anything unusual, holding as many values as the length says.
     if (b.unusual || b.ends != m)
