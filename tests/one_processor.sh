@@ -1,7 +1,7 @@
 #!/bin/sh
 # usage: one_processor.sh PARITYGEN PARITYCHECK
 #
-# A case large enough to be read in two halves, checked by a run allowed
+# A case large enough to be read in two parts, checked by a run allowed
 # one processor (taskset): it starts no thread, however many processors the
 # machine has; allowed two, it starts one, so that the first says something.
 set -u
@@ -12,7 +12,7 @@ done
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 top=$(mktemp -d)
 trap 'rm -rf "$top"' EXIT
-# 600,000 values: 5.3 MB, past the 4 MiB from which a file is split.
+# 600,000 values: 5.3 MB, two parts of 2 MiB or more.
 (cd "$top" && printf '1 600000' | "$gen") || exit 1
 
 # The threads a run of paritycheck allowed processors $1 starts.

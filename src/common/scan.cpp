@@ -483,27 +483,6 @@ int parts_for(std::int64_t size)
 
 namespace {
 
-// What the start of a file says of the way to read the rest.
-enum class plan { parts, exact, failed };
-
-// The parts after the first made ready at their shares of the file; exact
-// when one's first piece holds what only the exact reader reads.
-plan plan_parts(in_file f, const start &s, int n, part *parts, int &err)
-{
-    for (int i = 1; i < n; ++i) {
-        part &p = parts[i];
-        p.buf = kept_buffer(i);
-        begin_part(p, f, s.at + (f.size - s.at) / n * i);
-        if (!p.read) {
-            err = p.err;
-            return plan::failed;
-        }
-        if (p.b.unusual)
-            return plan::exact;
-    }
-    return plan::parts;
-}
-
 // The first part takes the bytes of the first read after the length.
 void begin_first(part &first, in_file f, const start &s, std::int64_t got)
 {
@@ -513,32 +492,45 @@ void begin_first(part &first, in_file f, const start &s, std::int64_t got)
     std::memmove(first.data(), first.data() + s.at, first.have);
 }
 
-} // namespace
+// What the parts of a file gave.
+enum class parts_read { joined, exact, failed };
 
-namespace {
-
-// The parts read, the first from the first read of got bytes after the
-// length, and their tallies joined in b; false, with the reason in err,
-// when one cannot be read.
-bool read_parts(part *each, int n, in_file f, const start &s, std::int64_t got, scan_fn scan, scan_carry &b, int &err)
+// A file in n parts, the first of them first, as it stands after the first
+// read of got bytes: the others begun at their shares of the file, all read
+// at once, and their tallies joined in b; exact when a part's first piece
+// holds what only the exact reader reads, failed, with the reason in err,
+// when a read fails.
+parts_read read_parts(const part &first, int n, in_file f, const start &s, std::int64_t got, scan_fn scan,
+                      scan_carry &b, int &err)
 {
+    part each[most_parts];
+    each[0] = first;
+    for (int i = 1; i < n; ++i) {
+        part &p = each[i];
+        p.buf = kept_buffer(i);
+        p.most = first.most;
+        begin_part(p, f, s.at + (f.size - s.at) / n * i);
+        if (!p.read) {
+            err = p.err;
+            return parts_read::failed;
+        }
+        if (p.b.unusual)
+            return parts_read::exact;
+    }
     begin_first(each[0], f, s, got);
     for (int i = 0; i + 1 < n; ++i)
         end_at(each[i], each[i + 1].begin());
-    if (n == 1)
-        scan_part(each[0], f, scan);
-    else
-        scan_at_once(each, n, f, scan);
+    scan_at_once(each, n, f, scan);
     b = each[0].b;
     for (int i = 0; i < n; ++i) {
         if (!each[i].read) {
             err = each[i].err;
-            return false;
+            return parts_read::failed;
         }
         if (i > 0)
             b = joined(b, each[i].b);
     }
-    return true;
+    return parts_read::joined;
 }
 
 } // namespace
@@ -547,9 +539,9 @@ bool read_input(in_file f, verdict &v, int &err, scan_fn scan, int parts)
 {
     if (scan == nullptr)
         scan = classifiers().back().scan;
-    part each[most_parts];
-    each[0].buf = kept_buffer(0);
-    unsigned char *const data = each[0].data();
+    part first;
+    first.buf = kept_buffer(0);
+    unsigned char *const data = first.data();
     const std::int64_t got = read_in(f, reinterpret_cast<char *>(data), piece, 0, err);
     if (got < 0)
         return false;
@@ -558,19 +550,26 @@ bool read_input(in_file f, verdict &v, int &err, scan_fn scan, int parts)
         return read_exact(f, v, err, data);
     const int n = f.size <= s.at ? 1 : std::clamp(parts == 0 ? parts_for(f.size) : parts, 1, most_parts);
     const std::int64_t m = s.m > 0 ? s.m : 0;
-    for (part &p : each)
-        p.most = m;
-    switch (plan_parts(f, s, n, each, err)) {
-    case plan::failed:
-        return false;
-    case plan::exact:
-        return read_exact(f, v, err, data);
-    case plan::parts:
-        break;
-    }
+    first.most = m;
     scan_carry b;
-    if (!read_parts(each, n, f, s, got, scan, b, err))
-        return false;
+    if (n == 1) {
+        begin_first(first, f, s, got);
+        scan_part(first, f, scan);
+        if (!first.read) {
+            err = first.err;
+            return false;
+        }
+        b = first.b;
+    } else {
+        switch (read_parts(first, n, f, s, got, scan, b, err)) {
+        case parts_read::failed:
+            return false;
+        case parts_read::exact:
+            return read_exact(f, v, err, data);
+        case parts_read::joined:
+            break;
+        }
+    }
     // The fast way is sure only of files it read to the end without
     // meeting anything unusual, holding as many values as the length says.
     if (b.unusual || b.ends != m)

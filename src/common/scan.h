@@ -54,7 +54,7 @@ struct scan_carry {
     std::uint64_t tail = tail_after_space;      // the last long_word bytes' not-digit bits
     bool unusual = false;                       // for the exact reader
     std::int64_t ends = 0;
-    std::int64_t odd = 0; // odd values: what a half read on its own needs to be
+    std::int64_t odd = 0; // odd values: what a part read on its own needs to be
                           // joined after an odd number of values
     tally t;
 };
