@@ -141,15 +141,17 @@ TEST(Scan, PartsOfLongWordsAndLongFiles)
 }
 
 // A word of 18 digits, the longest taken as it is, one of 19 past the
-// range, and words of zeros, at every place in and across the blocks: each
-// path keeps what one block says of a word to the next.
+// range, and words of zeros, at every place in and across the blocks, after
+// a space and after other white space: each path keeps what one block, or
+// one word of it, says of a word to the next.
 TEST(Scan, WordsAtEveryPlaceOfTheBlocks)
 {
     for (int at = 0; at < 140; ++at) {
         const std::string before = (at < 70 ? "3\n" : "4\n5 ") + std::string(static_cast<std::size_t>(at % 70), ' ');
         const std::string words[] = {"1" + std::string(17, '2'), std::string(19, '9'), "0", "000"};
-        for (const std::string &w : words)
-            judged_as_plain(before + w + " 4 5\n", std::to_string(at) + ": " + w);
+        for (const char *space : {"", "\v", "\n"})
+            for (const std::string &w : words)
+                judged_as_plain(before + space + w + " 4 5\n", std::to_string(at) + ": " + w);
         if (HasFailure())
             return;
     }

@@ -112,11 +112,13 @@ inline std::ptrdiff_t plain_words(const unsigned char *p, std::uint64_t first_be
 }
 
 // A block whose words up to w are not plain: those byte by byte, the rest as
-// plain_words found them.
+// plain_words found them.  The first byte of the rest too: its word took
+// the byte before it for one of its own, and a '0' after other white space
+// than ' ' is a leading zero as well.
 masks classify_rest(const unsigned char *p, std::ptrdiff_t w, std::uint64_t not_digit, std::uint64_t odd)
 {
     const int n = 8 * static_cast<int>(w + 1);
-    masks m = classify_bytes(p, n);
+    masks m = classify_bytes(p, std::min(n + 1, 64));
     if (n < 64) {
         m.digit |= ~not_digit << n;
         m.space |= not_digit << n;
