@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "report.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -106,19 +108,18 @@ asked parse(const std::vector<std::string> &args, options &o, std::string &why)
         std::string value = eq == std::string::npos ? "" : a.substr(eq + 1);
         a = a.substr(0, eq);
         if (!takes_value(a)) {
-            why = "unknown option '" + a + "'";
+            why = "unknown option '" + shown_name(a) + "'";
             return asked::wrong;
         }
         if (eq == std::string::npos) {
             if (++k == args.size()) {
-                why = "option '" + a + "' needs a value";
+                why = "option '" + shown_name(a) + "' needs a value";
                 return asked::wrong;
             }
             value = args[k];
         }
         if (!set(a, value, o)) {
-            why = "'" + value + "' is not a value for ";
-            why += a;
+            why = "'" + shown_name(value) + "' is not a value for " + shown_name(a);
             return asked::wrong;
         }
     }
