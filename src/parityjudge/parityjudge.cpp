@@ -18,13 +18,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -68,27 +66,19 @@ struct a_case {
     }
 };
 
-// Where a case's file is: name in folder tests.
-std::string path_of(const std::string &tests, const std::string &name)
-{
-    return (fs::path(tests) / name).string();
-}
-
 // The cases of the folder, in case-number order; false, said, when it
 // cannot be read.
 bool list_cases(const options &o, std::vector<a_case> &cases)
 {
     std::map<std::int64_t, bool> found; // whether it has an answer file
     std::map<std::int64_t, bool> answers;
-    std::error_code ec;
-    for (fs::directory_iterator it(o.tests, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::error_code ec = list_folder(o.tests, [&](std::string_view name, bool /*plain*/) {
         std::int64_t n;
-        const std::string name = it->path().filename().string();
         if (case_number(name, ".in", n))
             found.emplace(n, false);
         else if (case_number(name, ".out", n))
             answers[n] = true;
-    }
+    });
     if (ec) {
         error("cannot read folder " + shown_name(o.tests) + ": " + ec.message());
         return false;
@@ -117,7 +107,7 @@ bool no_answer(const std::string &tests, const a_case &c)
 {
     if (!c.has_out)
         return true;
-    const std::string path = path_of(tests, c.out());
+    const std::string path = in_folder(tests, c.out());
     in_file f;
     int err = 0;
     if (file_kind_of(path.c_str(), err) != file_kind::plain || open_in(path.c_str(), f, err) != file_kind::plain)
@@ -144,7 +134,7 @@ std::string not_well_formed(const std::string &tests, const a_case &c, const ver
 // of its line, when it is not to be run.
 bool read_case(const std::string &tests, const a_case &c, verdict &v, std::string &words)
 {
-    const std::string path = path_of(tests, c.in());
+    const std::string path = in_folder(tests, c.in());
     in_file f;
     int err = 0;
     file_kind k = file_kind_of(path.c_str(), err);
@@ -178,7 +168,7 @@ std::string answer_note(const std::string &tests, const a_case &c, std::int64_t 
 {
     if (!c.has_out)
         return "";
-    const std::string path = path_of(tests, c.out());
+    const std::string path = in_folder(tests, c.out());
     in_file f;
     int err = 0;
     if (file_kind_of(path.c_str(), err) != file_kind::plain || open_in(path.c_str(), f, err) != file_kind::plain)
@@ -232,7 +222,7 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
         }
         p.answer = v.answer;
         p.note = answer_note(o.tests, c, v.answer);
-        in = path_of(o.tests, c.in());
+        in = in_folder(o.tests, c.in());
         return in.c_str();
     };
     const done_fn done = [&](std::size_t i, const outcome &r) {
