@@ -4,12 +4,6 @@
 
 namespace {
 
-// A count of values in words: "1 value", "5 values".
-std::string values(std::int64_t n)
-{
-    return std::to_string(n) + (n == 1 ? " value" : " values");
-}
-
 bool fail(exact_reader &r, std::string what, std::int64_t line, std::int64_t byte)
 {
     r.failed = true;
@@ -155,7 +149,7 @@ verdict finish(exact_reader &r)
     if (r.at == exact_reader::stage::length)
         cut(r, "the file holds no length");
     else if (r.at == exact_reader::stage::values)
-        cut(r, "the first line says " + values(r.m) + " and the file ends after " + std::to_string(r.k));
+        cut(r, "the first line says " + values_text(r.m) + " and the file ends after " + std::to_string(r.k));
     else
         r.v = {true, r.k, answer(r.t), {}, 0, 0, false, 0, r.t};
     return r.v;
@@ -197,4 +191,21 @@ answer_text finish_answer(answer_reader &r)
     else
         r.a = {answer_text::kind::number, signed_value(r.neg, r.mag), r.a.start, r.a.end, false};
     return r.a;
+}
+
+std::string values_text(std::int64_t n)
+{
+    return std::to_string(n) + (n == 1 ? " value" : " values");
+}
+
+std::string malformed_text(const verdict &v)
+{
+    return "malformed: " + v.what + " (line " + std::to_string(v.line) + ", byte " + std::to_string(v.byte) + ")";
+}
+
+std::string cut_text(const verdict &v)
+{
+    if (v.length == 0)
+        return "the input holds no length yet";
+    return "the input ends after " + std::to_string(v.values) + " of " + values_text(v.length);
 }

@@ -68,6 +68,15 @@ bool feed(exact_reader &r, const char *p, std::size_t n);
 // The end of the file: the verdict.
 verdict finish(exact_reader &r);
 
+// A count of values in words: "1 value", "5 values".
+std::string values_text(std::int64_t n);
+
+// What a case's line says of a verdict that is not ok: "malformed: WHAT
+// (line L, byte B)"; and, of one cut where a run stops, where it stops:
+// "the input holds no length yet", "the input ends after K of M values".
+std::string malformed_text(const verdict &v);
+std::string cut_text(const verdict &v);
+
 // What an answer file holds.
 struct answer_text {
     enum class kind { none, number, bad } is = kind::none; // none: empty

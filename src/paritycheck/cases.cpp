@@ -63,11 +63,6 @@ judged unread(const std::string &name, const std::string &why)
     return judged::unread;
 }
 
-std::string dec(std::int64_t v)
-{
-    return std::to_string(v);
-}
-
 // What a folder's listing says of a name: not there, a plain file itself
 // (no link), or anything else, which is looked at before it is opened.  A
 // name named on the command line is looked at.
@@ -181,7 +176,6 @@ judged check_answer(const a_case &k, listed seen, const verdict &v)
 // would be true of it.  Beside an answer, an edit or a copy cut it.
 judged check_cut(const a_case &k, listed seen, const verdict &v)
 {
-    const std::string malformed = "malformed: " + v.what + " (line " + dec(v.line) + ", byte " + dec(v.byte) + ")";
     answer_text a;
     std::string was;
     std::string why;
@@ -189,14 +183,11 @@ judged check_cut(const a_case &k, listed seen, const verdict &v)
     if (at == answer_state::unread)
         return unread(k.in, why);
     if (!v.cut || at == answer_state::not_plain || a.is != answer_text::kind::none) {
-        say(k.in, malformed);
+        say(k.in, malformed_text(v));
         return judged::malformed;
     }
-    const std::string found = v.length == 0 ? "the input holds no length yet"
-                                            : "the input ends after " + dec(v.values) + " of " + dec(v.length) +
-                                                  (v.length == 1 ? " value" : " values");
-    say(k.in,
-        "unfinished: no answer file, and " + found + (k.write ? "; no answer written to an unfinished input" : ""));
+    say(k.in, "unfinished: no answer file, and " + cut_text(v) +
+                  (k.write ? "; no answer written to an unfinished input" : ""));
     return judged::unfinished;
 }
 

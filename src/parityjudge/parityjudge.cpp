@@ -43,11 +43,6 @@ void say(const std::string &line)
     std::fflush(stdout);
 }
 
-std::string values(std::int64_t n)
-{
-    return std::to_string(n) + (n == 1 ? " value" : " values");
-}
-
 // A case: its number and whether it has an answer file.  Its names are
 // made when they are needed, so that a folder of many cases costs little.
 struct a_case {
@@ -123,11 +118,8 @@ bool no_answer(const std::string &tests, const a_case &c)
 std::string not_well_formed(const std::string &tests, const a_case &c, const verdict &v)
 {
     if (v.cut && no_answer(tests, c))
-        return "unfinished: no answer file, and " +
-               (v.length == 0 ? std::string("the input holds no length yet")
-                              : "the input ends after " + std::to_string(v.values) + " of " + std::to_string(v.length) +
-                                    (v.length == 1 ? " value" : " values"));
-    return "malformed: " + v.what + " (line " + std::to_string(v.line) + ", byte " + std::to_string(v.byte) + ")";
+        return "unfinished: no answer file, and " + cut_text(v);
+    return malformed_text(v);
 }
 
 // The verdict the values of the case's input give; false, with the words
@@ -290,7 +282,7 @@ int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases)
     if (longest < 0)
         say("every answer is -1: a solution answering -1 always passes every case");
     else
-        say("the longest case whose answer is not -1 has " + values(longest) + " (" + longest_name +
+        say("the longest case whose answer is not -1 has " + values_text(longest) + " (" + longest_name +
             "): a solution answering -1 to every longer array passes every case");
     return cases.empty() ? 1 : worst;
 }
