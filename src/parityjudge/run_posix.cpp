@@ -478,21 +478,30 @@ bool runs::started(job &j, std::string &trouble)
     return true;
 }
 
-// What a pipe holds now, without waiting: its standard output up to the
-// limit and a byte more, its standard error up to its first line ended.
+// The next bytes the pipe fd holds, without waiting: 0 when it holds none
+// now, or when it has ended, and is then shut.
+std::size_t ready(int &fd, char *buf, std::size_t n)
+{
+    ssize_t got;
+    do
+        got = read(fd, buf, n);
+    while (got < 0 && errno == EINTR);
+    if (got == 0)
+        shut(fd);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+// What the pipes hold now, without waiting: standard output up to the
+// limit and a byte more, standard error up to its first line ended.
 void take(job &j, const limits &lim)
 {
     char buf[65536];
     while (j.out >= 0) {
-        const ssize_t got = read(j.out, buf, sizeof buf);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const std::size_t got = ready(j.out, buf, sizeof buf);
         if (got == 0)
-            shut(j.out);
-        if (got <= 0)
             break;
         const auto room = static_cast<std::size_t>(lim.output + 1) - j.o.out.size();
-        j.o.out.append(buf, std::min(room, static_cast<std::size_t>(got)));
+        j.o.out.append(buf, std::min(room, got));
         if (static_cast<std::int64_t>(j.o.out.size()) > lim.output) {
             j.o.out.resize(static_cast<std::size_t>(lim.output));
             j.o.how = outcome::end::output;
@@ -502,16 +511,12 @@ void take(job &j, const limits &lim)
         }
     }
     while (j.err >= 0) {
-        const ssize_t got = read(j.err, buf, sizeof buf);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const std::size_t got = ready(j.err, buf, sizeof buf);
         if (got == 0)
-            shut(j.err);
-        if (got <= 0)
             break;
         const bool ended = j.o.err.find('\n') != std::string::npos;
         if (!ended && j.o.err.size() < 200)
-            j.o.err.append(buf, std::min(static_cast<std::size_t>(got), 200 - j.o.err.size()));
+            j.o.err.append(buf, std::min(got, 200 - j.o.err.size()));
     }
 }
 
