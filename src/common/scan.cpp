@@ -127,32 +127,16 @@ masks classify_rest(const unsigned char *p, std::ptrdiff_t w, std::uint64_t not_
     return m;
 }
 
-// Bit i of the result is the parity of bits 0 to i of x, whose bits are two
-// apart at least, as ends are: the first step, x ^ x << 1, is then x * 3.
-inline std::uint64_t prefix_xor_apart(std::uint64_t x)
-{
-    x *= 3;
-    for (int s = 2; s < 64; s *= 2)
-        x ^= x << s;
-    return x;
-}
-
 // ends_of for a block of plain words, whose bytes not digits are ' ', an
 // even byte.  Only the three ends that are counted: the fourth follows.
 inline block_ends plain_ends(scan_carry &b, std::uint64_t nd, std::uint64_t odd)
 {
     const std::uint64_t d = ~nd;
-    std::uint64_t a = d & d >> 1;
-    a &= a >> 2;
-    a &= a >> 4;
-    a &= a >> 8;
-    a &= a >> 3;
-    if (a != 0 || long_across(b.tail, nd))
+    if (long_word_in(d, b.tail))
         b.unusual = true;
-    b.tail = nd >> (64 - long_word);
     block_ends e;
     e.all = nd & (d << 1 | b.prev_digit);
-    const std::uint64_t even = prefix_xor_apart(e.all) ^ (0 - b.parity);
+    const std::uint64_t even = prefix_xor(e.all) ^ (0 - b.parity);
     e.odd = nd & (odd << 1 | b.prev_odd);
     e.odd_even = e.odd & even;
     b.parity = even >> 63;

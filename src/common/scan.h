@@ -34,18 +34,8 @@ struct masks {
 // A word of this many digits may be past the 64-bit range.
 constexpr int long_word = 19;
 
-// The tail of a block whose last byte is white space: see long_across.
+// The tail of a block whose last byte is white space: see long_word_in.
 constexpr std::uint64_t tail_after_space = std::uint64_t{1} << (long_word - 1);
-
-// Whether a word that ends one block and begins the next, whose not-digit
-// bits are nd, has long_word digits or more: tail, the last long_word bytes'
-// not-digit bits of the first, has its highest bit long_word - 1 less the
-// digits it ends with, and the next block's lowest not-digit bit must be
-// past that.
-inline bool long_across(std::uint64_t tail, std::uint64_t nd)
-{
-    return (nd & (0 - nd)) > tail;
-}
 
 // What the blocks so far give, carried from one block to the next.
 struct scan_carry {
@@ -59,12 +49,34 @@ struct scan_carry {
     tally t;
 };
 
-// Bit i of the result is the parity of bits 0 to i of x.
+// Bit i of the result is the parity of bits 0 to i of x, whose bits are two
+// apart at least, as a block's ends are: the first step, x ^ x << 1, is then
+// x * 3.
 inline std::uint64_t prefix_xor(std::uint64_t x)
 {
-    for (int s = 1; s < 64; s *= 2)
+    x *= 3;
+    for (int s = 2; s < 64; s *= 2)
         x ^= x << s;
     return x;
+}
+
+// Whether the block whose digits are d holds a word of long_word digits or
+// more, within it or begun in the block before, whose last long_word
+// bytes' not-digit bits are tail; tail becomes this block's.  A word across
+// the two is too long when the second's lowest not-digit bit is past the
+// highest of tail, which stands long_word - 1 less the digits the first
+// ends with.
+inline bool long_word_in(std::uint64_t d, std::uint64_t &tail)
+{
+    std::uint64_t a = d & d >> 1;
+    a &= a >> 2;
+    a &= a >> 4;
+    a &= a >> 8;
+    a &= a >> 3;
+    const std::uint64_t nd = ~d;
+    const bool across = (nd & (0 - nd)) > tail;
+    tail = nd >> (64 - long_word);
+    return a != 0 || across;
 }
 
 // The bits set in x, by the instruction where the kernel has one.
@@ -92,20 +104,9 @@ inline block_ends ends_of(scan_carry &b, const masks &m)
     const std::uint64_t before_digit = d << 1 | b.prev_digit;
     const std::uint64_t before_odd = (m.odd & d) << 1 | b.prev_odd;
     const std::uint64_t starts = d & ~before_digit;
-    bool unusual = (~(d | m.space)) != 0 || (starts & m.zero_digit) != 0;
-    // A run of 19 digits or more, within the block or across its start.
-    std::uint64_t a = d & d >> 1;
-    a &= a >> 2;
-    a &= a >> 4;
-    a &= a >> 8;
-    a &= a >> 3;
-    unusual = unusual || a != 0;
-    // A word that ends the block and one that begins the next are one word
-    // too long when the next begins with long_word less the first's
-    // digits.  A block of digits alone is too long itself.
-    if (unusual || long_across(b.tail, ~d))
+    const bool other = (~(d | m.space)) != 0 || (starts & m.zero_digit) != 0;
+    if (long_word_in(d, b.tail) || other)
         b.unusual = true;
-    b.tail = ~d >> (64 - long_word);
     // A value's position is even when an even number of values ended
     // before it; the last bit of even says so of the next block's first.
     block_ends e;
