@@ -520,35 +520,6 @@ INSTANTIATE_TEST_SUITE_P(Table, Planted,
                                          planted{"Folder", "mkdir NAME", "dir"}),
                          [](const auto &row) { return std::string(row.param.what); });
 
-// Runs a command as a user whom permissions stop: the tests' own, or, as
-// root, nobody, who owns the folder.
-std::string unprivileged(const fs::path &folder)
-{
-    if (geteuid() != 0)
-        return "";
-    EXPECT_EQ(chown(folder.c_str(), 65534, 65534), 0);
-    return "setpriv --reuid=65534 --regid=65534 --clear-groups -- ";
-}
-
-// A folder that cannot be locked (one that may be written but not read) is
-// written in all the same, and said once.
-TEST_F(Check, WriteThatCannotLockSaysSo)
-{
-    generate("2 5 1");
-    spit(at(10, ".out"), "7");
-    spit(at(11, ".out"), "7");
-    const std::string as = unprivileged(work);
-    fs::permissions(work, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
-                              fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec);
-    const result r = run_with(as + checker() + " --write .10.in .11.in", "");
-    fs::permissions(work, fs::perms::owner_all);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "paritycheck: cannot lock this folder (Permission denied); a run writing in it at the same "
-                     "time could leave a wrong pair\n");
-    EXPECT_EQ(slurp(at(10, ".out")), "-1");
-    EXPECT_EQ(slurp(at(11, ".out")), "-1");
-}
-
 // One folder named two ways is one folder to --write, which locks it once;
 // a bind mount's second name too, where the test may make one.
 TEST_F(Check, FolderNamedTwiceIsLockedOnce)
@@ -628,6 +599,28 @@ TEST_F(Unprivileged, FilesThatCannotBeRead)
     EXPECT_EQ(r.err, "paritycheck: cannot read .10.in: Permission denied\n"
                      "paritycheck: cannot read .11.out: Permission denied\n");
     EXPECT_EQ(r.status, 2);
+}
+
+// A folder that cannot be locked (one that may be written but not read) is
+// written in all the same, and said once.  As root the folder is nobody's,
+// since permissions stop only its owner then.
+TEST_F(Unprivileged, WriteThatCannotLockSaysSo)
+{
+    generate("2 5 1");
+    spit(at(10, ".out"), "7");
+    spit(at(11, ".out"), "7");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(work.c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(work, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                              fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec);
+    const result r = check_as("--write .10.in .11.in");
+    fs::permissions(work, fs::perms::owner_all);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "paritycheck: cannot lock this folder (Permission denied); a run writing in it at the same "
+                     "time could leave a wrong pair\n");
+    EXPECT_EQ(slurp(at(10, ".out")), "-1");
+    EXPECT_EQ(slurp(at(11, ".out")), "-1");
 }
 
 // A --write the folder refuses keeps the case's verdict, and its line
