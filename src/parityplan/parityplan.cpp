@@ -255,7 +255,8 @@ void put_table(std::FILE *f, const std::vector<planned> &cases)
     std::size_t wn = 4, wl = 6, wa = 6;
     std::int64_t spacers = 0, spaced = 0;
     for (std::size_t k = 0; k < cases.size(); ++k) {
-        name.push_back("." + std::to_string(k + 10) + ".in");
+        name.emplace_back(".");
+        name.back() += std::to_string(k + 10) + ".in";
         length.push_back(std::to_string(cases[k].length));
         answer.push_back(std::to_string(cases[k].answer));
         wn = std::max(wn, name.back().size());
@@ -300,7 +301,7 @@ int plan_cases(const options &o)
                    percent_text(o.b.within) + " of it gives " + (a.kind == asked::solvable ? "an answer" : "-1") +
                    (a.kind == asked::solvable ? " that is not -1" : "") +
                    ", after any other length of the case before it or a spacer of up to " +
-                   std::to_string(spacer_most(a.length)) + " values");
+                   std::to_string(spacer_most(a.length, o.b)) + " values");
             met = false;
         }
         ++of;

@@ -1,28 +1,55 @@
 #include "plan.h"
 
-#include "gen.h"
-#include "values.h"
-
 #include <cstdlib>
-#include <deque>
-#include <utility>
+#include <algorithm>
 
 void walker::step()
 {
-    // The value paritygen writes at this place, drawn as its portable path
-    // draws it; its parity against the position's is what a tally counts,
-    // and it is the same against any position of the same parity.
-    position_draws d = draw3(r);
-    const std::int64_t x = next_value(k, d);
-    const std::int64_t off = (x ^ k) & 1;
-    level += (k & 1) == 0 ? off : -off;
+    // A value takes three draws, and it is misplaced exactly when the third
+    // is not a multiple of three (next_value): its first two draws only
+    // choose the value among those of its parity, and are stepped over in
+    // the same multiplication.  No branch: the bit is as random as a coin.
+    constexpr leap by3 = leap_of(3);
+    r.state = apply(by3, r.state);
+    const std::int64_t off = draw_of(r.state) % 3 != 0;
+    const std::int64_t odd = k & 1;
+    level += off - 2 * (off & odd);
     misplaced += off;
     ++k;
 }
 
-std::int64_t spacer_most(std::int64_t n)
+void walker::advance(std::int64_t n)
 {
-    return 2 * n + 1000;
+    // Four lanes, each taking every fourth value, so that four
+    // multiplications run side by side where one waited for the last; a
+    // lane's positions all have one parity, so it only counts.
+    constexpr int lanes = 4;
+    constexpr leap by3 = leap_of(3);
+    constexpr leap by_lanes = leap_of(3 * lanes);
+    std::uint32_t s[lanes];
+    std::int64_t off[lanes] = {};
+    s[0] = apply(by3, r.state);
+    for (int i = 1; i < lanes; ++i)
+        s[i] = apply(by3, s[i - 1]);
+    const std::int64_t rounds = n / lanes;
+    for (std::int64_t t = 0; t < rounds; ++t)
+        for (int i = 0; i < lanes; ++i) {
+            off[i] += draw_of(s[i]) % 3 != 0;
+            s[i] = apply(by_lanes, s[i]);
+        }
+    r.state = apply(leap_of(static_cast<std::uint64_t>(3 * lanes * rounds)), r.state);
+    for (int i = 0; i < lanes; ++i) {
+        level += ((k + i) & 1) == 0 ? off[i] : -off[i];
+        misplaced += off[i];
+    }
+    k += lanes * rounds;
+    for (std::int64_t t = lanes * rounds; t < n; ++t)
+        step();
+}
+
+std::int64_t spacer_most(std::int64_t n, const bounds &b)
+{
+    return n > (INT64_MAX - 1000) / b.spacer_times ? INT64_MAX : b.spacer_times * n + 1000;
 }
 
 window window_of(std::int64_t n, const bounds &b)
@@ -51,8 +78,7 @@ bool answers_as_asked(const walker &a, const walker &b, asked kind)
 bool meet(const walker &start, const ask &a, window w, walker &after)
 {
     walker at = start;
-    for (std::int64_t k = 0; k < w.lo; ++k)
-        at.step();
+    at.advance(w.lo);
     bool found = false;
     std::int64_t best = 0;
     for (;;) {
@@ -69,59 +95,98 @@ bool meet(const walker &start, const ask &a, window w, walker &after)
     }
 }
 
+// The levels of a stretch of the walk and how often each comes: an
+// interval, since a level moves by at most one a value, so the lowest and
+// highest move by one as the stretch slides, and the counts need room only
+// for the levels it spans.
+class levels {
+public:
+    void add(std::int64_t v)
+    {
+        if (count.empty()) {
+            low = high = v;
+            count.assign(64, 0);
+        }
+        if (v < low || v > high) {
+            // One beyond the ends: its count's place may be an end's.
+            if (static_cast<std::size_t>(high - low + 1) == count.size())
+                grow();
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        ++at(v);
+    }
+
+    // v is the level of the stretch's first place, which goes; another
+    // place stays.
+    void drop(std::int64_t v)
+    {
+        if (--at(v) == 0) {
+            if (v == low)
+                ++low;
+            else
+                --high;
+        }
+    }
+
+    std::int64_t lowest() const { return low; }
+    std::int64_t highest() const { return high; }
+
+private:
+    std::vector<std::int64_t> count; // by level, modulo its size
+    std::int64_t low = 0, high = 0;
+
+    std::int64_t &at(std::int64_t v) { return count[static_cast<std::size_t>(v) & (count.size() - 1)]; }
+
+    // Twice the room, each level's count moved to its new place.
+    void grow()
+    {
+        std::vector<std::int64_t> more(count.size() * 2, 0);
+        for (std::int64_t v = low; v <= high; ++v)
+            more[static_cast<std::size_t>(v) & (more.size() - 1)] = at(v);
+        count.swap(more);
+    }
+};
+
 // For each start from from.k + first to from.k + last, in order, at which
 // a case asked kind with lengths in w can be met, calls take(start) until
 // it returns true.  A start is decided by the lowest and highest levels of
 // the case's possible ends: a solvable case needs the start's level among
-// them, an unsolvable one any other.  Those are kept as the ends slide by,
-// each in a queue that holds only what can still be the lowest (highest):
-// its levels are consecutive, since a level moves by at most one a value,
-// so it holds no more than the levels the window spans.
+// them, an unsolvable one any other.
 template <class Take>
 void scan(walker start, std::int64_t first, std::int64_t last, const ask &a, window w, Take take)
 {
     const std::int64_t end = start.k + last;
-    for (std::int64_t k = 0; k < first; ++k)
-        start.step();
-    walker lead = start;
-    for (std::int64_t k = 0; k < w.lo; ++k)
-        lead.step();
-    std::deque<std::pair<std::int64_t, std::int64_t>> lows, highs; // place, level
-    const auto push = [&] {
-        while (!lows.empty() && lows.back().second >= lead.level)
-            lows.pop_back();
-        lows.emplace_back(lead.k, lead.level);
-        while (!highs.empty() && highs.back().second <= lead.level)
-            highs.pop_back();
-        highs.emplace_back(lead.k, lead.level);
-    };
-    push();
+    start.advance(first);
+    walker lead = start, tail = start;
+    lead.advance(w.lo);
+    tail.advance(w.lo);
+    levels ends;
+    ends.add(lead.level);
     while (lead.k - start.k < w.hi) {
         lead.step();
-        push();
+        ends.add(lead.level);
     }
     for (;;) {
-        const std::int64_t low = lows.front().second, high = highs.front().second;
         const std::int64_t at = start.level;
-        const bool met = a.kind == asked::solvable ? low <= at && at <= high : low != at || high != at;
+        const bool met = a.kind == asked::solvable ? ends.lowest() <= at && at <= ends.highest()
+                                                   : ends.lowest() != at || ends.highest() != at;
         if (met && take(start))
             return;
         if (start.k == end)
             return;
         start.step();
         lead.step();
-        push();
-        while (lows.front().first < start.k + w.lo)
-            lows.pop_front();
-        while (highs.front().first < start.k + w.lo)
-            highs.pop_front();
+        ends.add(lead.level);
+        ends.drop(tail.level);
+        tail.step();
     }
 }
 
 walker walk(walker w, std::int64_t n)
 {
-    for (std::int64_t k = 0; k < n; ++k)
-        w.step();
+    if (n > 0)
+        w.advance(n);
     return w;
 }
 
@@ -174,7 +239,7 @@ std::vector<planned> make_plan(const std::vector<ask> &plan, const bounds &b)
         if (!met) {
             // A spacer before it, as short as will do.
             walker start;
-            scan(at, 1, spacer_most(a.length), a, w, [&](const walker &s) {
+            scan(at, 1, spacer_most(a.length, b), a, w, [&](const walker &s) {
                 start = s;
                 met = true;
                 return true;

@@ -34,15 +34,16 @@ struct planned {
     bool met = true;
 };
 
-// How far the planner may go: a near length is within per_mille_of_pct /
-// 1000 % of the one asked (the default 10 %).  A spacer before a case of
-// length n has at most 2 n + spacer_floor values.
+// How far the planner may go: a near length is within `within` thousandths
+// of a percent of the one asked, and a spacer before a case asked near n
+// values has at most spacer_times * n + 1000 values.
 struct bounds {
-    std::int64_t within = 10000; // thousandths of a percent
+    std::int64_t within = 10000;
+    std::int64_t spacer_times = 3;
 };
 
-// The spacers' bound for a case asked near n values.
-std::int64_t spacer_most(std::int64_t n);
+// The most values of a spacer before a case asked near n values.
+std::int64_t spacer_most(std::int64_t n, const bounds &b);
 
 // The lengths a flexible ask of n may take: lo ... hi.
 struct window {
@@ -59,6 +60,8 @@ struct walker {
     std::int64_t misplaced = 0;
 
     void step();
+    // n steps at once, a few values side by side.
+    void advance(std::int64_t n);
 };
 
 // The cases to type, in order, spacers among them; a case that cannot be
