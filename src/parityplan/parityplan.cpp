@@ -57,7 +57,8 @@ enum class asked_for { plan, help, version, wrong };
 // A percent of 0 to 100 with up to three decimals, in thousandths.
 bool percent(std::string_view s, std::int64_t &v)
 {
-    std::int64_t whole = 0, frac = 0;
+    std::int64_t whole = 0;
+    std::int64_t frac = 0;
     int places = -1; // decimals seen, -1 before the point
     bool digits = false;
     for (const char c : s) {
@@ -251,9 +252,14 @@ std::string asked_text(const ask &a)
 // that sums up what the spacers cost.
 void put_table(std::FILE *f, const std::vector<planned> &cases)
 {
-    std::vector<std::string> name, length, answer;
-    std::size_t wn = 4, wl = 6, wa = 6;
-    std::int64_t spacers = 0, spaced = 0;
+    std::vector<std::string> name;
+    std::vector<std::string> length;
+    std::vector<std::string> answer;
+    std::size_t wn = 4; // the columns' widths, at least their heads'
+    std::size_t wl = 6;
+    std::size_t wa = 6;
+    std::int64_t spacers = 0;
+    std::int64_t spaced = 0;
     for (std::size_t k = 0; k < cases.size(); ++k) {
         name.emplace_back(".");
         name.back() += std::to_string(k + 10) + ".in";

@@ -1,7 +1,7 @@
 #include "plan.h"
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 
 void walker::step()
 {
@@ -25,7 +25,7 @@ void walker::advance(std::int64_t n)
     // lane's positions all have one parity, so it only counts.
     constexpr int lanes = 4;
     constexpr leap by3 = leap_of(3);
-    constexpr leap by_lanes = leap_of(3 * lanes);
+    constexpr leap by_lanes = leap_of(std::uint64_t{3} * lanes);
     std::uint32_t s[lanes];
     std::int64_t off[lanes] = {};
     s[0] = apply(by3, r.state);
@@ -37,7 +37,7 @@ void walker::advance(std::int64_t n)
             off[i] += draw_of(s[i]) % 3 != 0;
             s[i] = apply(by_lanes, s[i]);
         }
-    r.state = apply(leap_of(static_cast<std::uint64_t>(3 * lanes * rounds)), r.state);
+    r.state = apply(leap_of(static_cast<std::uint64_t>(std::int64_t{3} * lanes * rounds)), r.state);
     for (int i = 0; i < lanes; ++i) {
         level += ((k + i) & 1) == 0 ? off[i] : -off[i];
         misplaced += off[i];
@@ -158,7 +158,8 @@ void scan(walker start, std::int64_t first, std::int64_t last, const ask &a, win
 {
     const std::int64_t end = start.k + last;
     start.advance(first);
-    walker lead = start, tail = start;
+    walker lead = start;
+    walker tail = start;
     lead.advance(w.lo);
     tail.advance(w.lo);
     levels ends;
@@ -190,6 +191,53 @@ walker walk(walker w, std::int64_t n)
     return w;
 }
 
+// Another length of the case p, from before, as near its own as will do,
+// after which a case asked a can be met; false if none.  start is where
+// the next case then starts.
+bool move_before(planned &p, const walker &before, const ask &a, const bounds &b, walker &start)
+{
+    const window pw = window_of(p.wanted.length, b);
+    bool found = false;
+    std::int64_t best = 0;
+    walker at;
+    scan(before, pw.lo, pw.hi, a, window_of(a.length, b), [&](const walker &s) {
+        const std::int64_t m = s.k - before.k;
+        if (!answers_as_asked(before, s, p.wanted.kind))
+            return false;
+        if (!found || std::abs(m - p.wanted.length) < best) {
+            found = true;
+            best = std::abs(m - p.wanted.length);
+            at = s;
+        }
+        return m - p.wanted.length >= best;
+    });
+    if (found) {
+        p.length = at.k - before.k;
+        p.answer = answer_of(before, at);
+        start = at;
+    }
+    return found;
+}
+
+// The shortest spacer from start after which a case asked a can be met,
+// then in the row spacer, and start moved past it; false if none within
+// the bound.
+bool spacer_before(walker &start, const ask &a, const bounds &b, planned &spacer)
+{
+    bool found = false;
+    walker at;
+    scan(start, 1, spacer_most(a.length, b), a, window_of(a.length, b), [&](const walker &s) {
+        at = s;
+        found = true;
+        return true;
+    });
+    if (found) {
+        spacer = {at.k - start.k, answer_of(start, at), {0, asked::spacer}, true};
+        start = at;
+    }
+    return found;
+}
+
 } // namespace
 
 std::vector<planned> make_plan(const std::vector<ask> &plan, const bounds &b)
@@ -201,61 +249,24 @@ std::vector<planned> make_plan(const std::vector<ask> &plan, const bounds &b)
     walker before;
     std::size_t row = 0;
     for (const ask &a : plan) {
-        if (a.kind == asked::exact) {
-            const walker end = walk(at, a.length);
-            out.push_back({a.length, answer_of(at, end), a, true});
-            at = end;
-            flexible = false;
-            continue;
-        }
+        const bool exact = a.kind == asked::exact;
         const window w = window_of(a.length, b);
         walker end;
-        bool met = meet(at, a, w, end);
-        if (!met && flexible) {
-            // Another length of the case before, as near its own as will do.
-            planned &p = out[row];
-            const window pw = window_of(p.wanted.length, b);
-            bool found = false;
-            std::int64_t best = 0;
-            walker start;
-            scan(before, pw.lo, pw.hi, a, w, [&](const walker &s) {
-                const std::int64_t m = s.k - before.k;
-                if (!answers_as_asked(before, s, p.wanted.kind))
-                    return false;
-                if (!found || std::abs(m - p.wanted.length) < best) {
-                    found = true;
-                    best = std::abs(m - p.wanted.length);
-                    start = s;
-                }
-                return m - p.wanted.length >= best;
-            });
-            if (found) {
-                p.length = start.k - before.k;
-                p.answer = answer_of(before, start);
-                at = start;
-                met = meet(at, a, w, end);
-            }
-        }
-        if (!met) {
-            // A spacer before it, as short as will do.
-            walker start;
-            scan(at, 1, spacer_most(a.length, b), a, w, [&](const walker &s) {
-                start = s;
-                met = true;
-                return true;
-            });
-            if (met) {
-                out.push_back({start.k - at.k, answer_of(at, start), {0, asked::spacer}, true});
-                at = start;
-                met = meet(at, a, w, end);
-            }
+        bool met = !exact && meet(at, a, w, end);
+        if (!exact && !met && flexible && move_before(out[row], before, a, b, at))
+            met = meet(at, a, w, end);
+        planned spacer;
+        if (!exact && !met && spacer_before(at, a, b, spacer)) {
+            out.push_back(spacer);
+            met = meet(at, a, w, end);
         }
         if (!met)
             end = walk(at, a.length);
         flexible = met;
         before = at;
         row = out.size();
-        out.push_back({end.k - at.k, answer_of(at, end), a, met});
+        // A length below 0 is written as typed, and draws nothing.
+        out.push_back({met ? end.k - at.k : a.length, answer_of(at, end), a, met || exact});
         at = end;
     }
     return out;
