@@ -208,11 +208,12 @@ TEST_F(Run, TheTableIsWhatParitycheckReadsInTheFolderParitygenWrites)
     ASSERT_EQ(count, rows.size());
     std::int64_t spacers = 0, spaced = 0;
     std::string asks;
-    for (const table_row &r : rows) {
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const table_row &r = rows[k];
         std::int64_t m = 0;
         lengths >> m;
         EXPECT_EQ(m, r.length);
-        if (r.asked == "spacer") {
+        if (k + 1 < rows.size() && r.asked == "spacer before " + rows[k + 1].name) {
             ++spacers;
             spaced += r.length;
         } else {

@@ -275,9 +275,13 @@ void put_table(std::FILE *f, const std::vector<planned> &cases)
     }
     const auto w = [](std::size_t n) { return static_cast<int>(n); };
     std::fprintf(f, "%-*s  %*s  %*s  %s\n", w(wn), "case", w(wl), "length", w(wa), "answer", "asked");
-    for (std::size_t k = 0; k < cases.size(); ++k)
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        // A spacer says which case it moves; it is never the last.
+        const std::string what =
+            cases[k].wanted.kind == asked::spacer ? "spacer before " + name[k + 1] : asked_text(cases[k].wanted);
         std::fprintf(f, "%-*s  %*s  %*s  %s\n", w(wn), name[k].c_str(), w(wl), length[k].c_str(), w(wa),
-                     answer[k].c_str(), asked_text(cases[k].wanted).c_str());
+                     answer[k].c_str(), what.c_str());
+    }
     std::fprintf(f, "%zu %s, %" PRId64 " %s of %" PRId64 " %s\n", cases.size(), cases.size() == 1 ? "case" : "cases",
                  spacers, spacers == 1 ? "spacer" : "spacers", spaced, spaced == 1 ? "value" : "values");
 }
