@@ -127,25 +127,37 @@ TEST(Plan, EveryCaseAsAskedAndAsGenerated)
     }
 }
 
-// Where no length near the one asked does, the case before moves first,
-// by another length of its own that is as it was asked, before a spacer.
+// Where no length near the one asked does, the last flexible case before
+// it moves first, by another length of its own that is as it was asked,
+// and the exact cases between move with it; a spacer comes only after.
 TEST(Plan, MovesTheCaseBeforeBeforeAddingASpacer)
 {
     const bounds b;
-    // After exactly 100 values, no length near 1,000 is solvable.
-    const std::vector<planned> spaced = make_plan({{100, asked::exact}, {1000, asked::solvable}}, b);
-    ASSERT_EQ(spaced.size(), 3u);
-    EXPECT_EQ(spaced[0].answer, -1);
-    EXPECT_EQ(spaced[1].wanted.kind, asked::spacer);
-    // 100 is unsolvable too, and another length near it moves the second.
-    const std::vector<planned> moved = make_plan({{100, asked::unsolvable}, {1000, asked::solvable}}, b);
-    const std::vector<std::int64_t> answers = generated_answers(moved);
-    ASSERT_EQ(moved.size(), 2u);
-    EXPECT_NE(moved[0].length, 100);
-    EXPECT_EQ(moved[0].answer, -1);
-    EXPECT_NE(moved[1].answer, -1);
-    for (std::size_t k = 0; k < 2; ++k)
-        EXPECT_EQ(moved[k].answer, answers[k]);
+    struct row {
+        std::vector<ask> plan;
+        std::size_t cases; // with a spacer, one more than asked
+        std::int64_t first;
+    } rows[] = {
+        // After exactly 100 values, no length near 1,000 is solvable.
+        {{{100, asked::exact}, {1000, asked::solvable}}, 3, 100},
+        // 100 is unsolvable too, and 105 is the nearest that moves the next.
+        {{{100, asked::unsolvable}, {1000, asked::solvable}}, 2, 105},
+        // With a case of one value between, 104.
+        {{{100, asked::unsolvable}, {1, asked::exact}, {1000, asked::solvable}}, 3, 104},
+        // A length below 0 draws nothing: as if there were none between.
+        {{{100, asked::unsolvable}, {-5, asked::exact}, {1000, asked::solvable}}, 3, 105},
+    };
+    for (const row &r : rows) {
+        const std::vector<planned> cases = make_plan(r.plan, b);
+        ASSERT_EQ(cases.size(), r.cases);
+        EXPECT_EQ(cases[0].length, r.first);
+        EXPECT_EQ(cases[0].answer, -1);
+        EXPECT_EQ(cases[1].wanted.kind, r.cases > r.plan.size() ? asked::spacer : r.plan[1].kind);
+        EXPECT_NE(cases.back().answer, -1);
+        const std::vector<std::int64_t> answers = generated_answers(cases);
+        for (std::size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(cases[k].answer, answers[k]) << k;
+    }
 }
 
 TEST(Plan, ACaseThatCannotBeMetIsSaidAndTheRestPlanned)

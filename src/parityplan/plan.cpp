@@ -149,19 +149,23 @@ private:
 };
 
 // For each start from from.k + first to from.k + last, in order, at which
-// a case asked kind with lengths in w can be met, calls take(start) until
-// it returns true.  A start is decided by the lowest and highest levels of
-// the case's possible ends: a solvable case needs the start's level among
-// them, an unsolvable one any other.
+// a case asked kind with lengths in w can be met, calls take(start, back)
+// until it returns true, back being the place lag values before the start
+// (lag at most first).  A start is decided by the lowest and highest levels
+// of the case's possible ends: a solvable case needs the start's level
+// among them, an unsolvable one any other.
 template <class Take>
-void scan(walker start, std::int64_t first, std::int64_t last, const ask &a, window w, Take take)
+void scan(const walker &from, std::int64_t first, std::int64_t last, std::int64_t lag, const ask &a, window w,
+          Take take)
 {
-    const std::int64_t end = start.k + last;
-    start.advance(first);
+    const std::int64_t end = from.k + last;
+    walker back = from;
+    back.advance(first - lag);
+    walker start = back;
+    start.advance(lag);
     walker lead = start;
-    walker tail = start;
     lead.advance(w.lo);
-    tail.advance(w.lo);
+    walker tail = lead;
     levels ends;
     ends.add(lead.level);
     while (lead.k - start.k < w.hi) {
@@ -172,10 +176,11 @@ void scan(walker start, std::int64_t first, std::int64_t last, const ask &a, win
         const std::int64_t at = start.level;
         const bool met = a.kind == asked::solvable ? ends.lowest() <= at && at <= ends.highest()
                                                    : ends.lowest() != at || ends.highest() != at;
-        if (met && take(start))
+        if (met && take(start, back))
             return;
         if (start.k == end)
             return;
+        back.step();
         start.step();
         lead.step();
         ends.add(lead.level);
@@ -191,32 +196,40 @@ walker walk(walker w, std::int64_t n)
     return w;
 }
 
-// Another length of the case p, from before, as near its own as will do,
-// after which a case asked a can be met; false if none.  start is where
-// the next case then starts.
-bool move_before(planned &p, const walker &before, const ask &a, const bounds &b, walker &start)
+// Another length of the flexible case out[row], from before, as near its
+// own as will do, after which, and after the exact cases that follow it
+// (lag values), a case asked a can be met; false if none.  The rows are
+// then rewritten, and start is where the next case starts.
+bool move_before(std::vector<planned> &out, std::size_t row, const walker &before, std::int64_t lag, const ask &a,
+                 const bounds &b, walker &start)
 {
+    planned &p = out[row];
     const window pw = window_of(p.wanted.length, b);
     bool found = false;
     std::int64_t best = 0;
-    walker at;
-    scan(before, pw.lo, pw.hi, a, window_of(a.length, b), [&](const walker &s) {
+    walker end;
+    scan(before, pw.lo + lag, pw.hi + lag, lag, a, window_of(a.length, b), [&](const walker &, const walker &s) {
         const std::int64_t m = s.k - before.k;
         if (!answers_as_asked(before, s, p.wanted.kind))
             return false;
         if (!found || std::abs(m - p.wanted.length) < best) {
             found = true;
             best = std::abs(m - p.wanted.length);
-            at = s;
+            end = s;
         }
         return m - p.wanted.length >= best;
     });
-    if (found) {
-        p.length = at.k - before.k;
-        p.answer = answer_of(before, at);
-        start = at;
+    if (!found)
+        return false;
+    p.length = end.k - before.k;
+    p.answer = answer_of(before, end);
+    for (std::size_t k = row + 1; k < out.size(); ++k) {
+        const walker from = end;
+        end = walk(from, out[k].length);
+        out[k].answer = answer_of(from, end);
     }
-    return found;
+    start = end;
+    return true;
 }
 
 // The shortest spacer from start after which a case asked a can be met,
@@ -226,7 +239,7 @@ bool spacer_before(walker &start, const ask &a, const bounds &b, planned &spacer
 {
     bool found = false;
     walker at;
-    scan(start, 1, spacer_most(a.length, b), a, window_of(a.length, b), [&](const walker &s) {
+    scan(start, 1, spacer_most(a.length, b), 0, a, window_of(a.length, b), [&](const walker &s, const walker &) {
         at = s;
         found = true;
         return true;
@@ -244,16 +257,19 @@ std::vector<planned> make_plan(const std::vector<ask> &plan, const bounds &b)
 {
     std::vector<planned> out;
     walker at;
-    // The last case written, if it is flexible: where it starts and its row.
+    // The last flexible case met, if no unmet one came after it: where it
+    // starts, its row, and the values of the exact cases after it, which
+    // move with it.
     bool flexible = false;
     walker before;
     std::size_t row = 0;
+    std::int64_t lag = 0;
     for (const ask &a : plan) {
         const bool exact = a.kind == asked::exact;
         const window w = window_of(a.length, b);
         walker end;
         bool met = !exact && meet(at, a, w, end);
-        if (!exact && !met && flexible && move_before(out[row], before, a, b, at))
+        if (!exact && !met && flexible && move_before(out, row, before, lag, a, b, at))
             met = meet(at, a, w, end);
         planned spacer;
         if (!exact && !met && spacer_before(at, a, b, spacer)) {
@@ -262,9 +278,14 @@ std::vector<planned> make_plan(const std::vector<ask> &plan, const bounds &b)
         }
         if (!met)
             end = walk(at, a.length);
-        flexible = met;
-        before = at;
-        row = out.size();
+        if (exact) {
+            lag += end.k - at.k;
+        } else {
+            flexible = met;
+            before = at;
+            row = out.size();
+            lag = 0;
+        }
         // A length below 0 is written as typed, and draws nothing.
         out.push_back({met ? end.k - at.k : a.length, answer_of(at, end), a, met || exact});
         at = end;
