@@ -36,7 +36,10 @@ struct planned {
 
 // How far the planner may go: a near length is within `within` thousandths
 // of a percent of the one asked, and a spacer before a case asked near n
-// values has at most spacer_times * n + 1000 values.
+// values has at most spacer_times * n + 1000 values.  Measured by
+// bench/plan.sh on 100 cases in a row asked solvable: with a 10 % window
+// and spacers up to 3 times, all are met near 10^5 and near 10^6; up to
+// twice, 97 and 99 (96 near 90,000).
 struct bounds {
     std::int64_t within = 10000;
     std::int64_t spacer_times = 3;
