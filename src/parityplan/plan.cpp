@@ -23,6 +23,8 @@ void walker::advance(std::int64_t n)
     // Four lanes, each taking every fourth value, so that four
     // multiplications run side by side where one waited for the last; a
     // lane's positions all have one parity, so it only counts.
+    if (n <= 0)
+        return;
     constexpr int lanes = 4;
     constexpr leap by3 = leap_of(3);
     constexpr leap by_lanes = leap_of(std::uint64_t{3} * lanes);
@@ -191,8 +193,7 @@ void scan(const walker &from, std::int64_t first, std::int64_t last, std::int64_
 
 walker walk(walker w, std::int64_t n)
 {
-    if (n > 0)
-        w.advance(n);
+    w.advance(n);
     return w;
 }
 

@@ -63,7 +63,7 @@ struct walker {
     std::int64_t misplaced = 0;
 
     void step();
-    // n steps at once, a few values side by side.
+    // n steps at once, a few values side by side; none for n of 0 or less.
     void advance(std::int64_t n);
 };
 
