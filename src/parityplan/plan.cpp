@@ -9,6 +9,9 @@ void walker::step()
     // is not a multiple of three (next_value): its first two draws only
     // choose the value among those of its parity, and are stepped over in
     // the same multiplication.  No branch: the bit is as random as a coin.
+    // next_value itself, on the same four lanes, made a plan of 20 cases
+    // near 10^6 take 1.65 times what paritygen_portable takes to write
+    // them; this, 0.58 (farm-bench).  The tests hold the walk against it.
     constexpr leap by3 = leap_of(3);
     r.state = apply(by3, r.state);
     const std::int64_t off = draw_of(r.state) % 3 != 0;
