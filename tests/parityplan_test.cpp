@@ -257,7 +257,8 @@ TEST_F(Run, ACaseThatCannotBeMetPrintsNothingOnStandardOutput)
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "parityplan: line 3: 0 unsolvable cannot be met: no length within 10% of it gives -1, "
-                         "after any other length of the case before it or a spacer of up to 1000 values\n");
+                         "nor does one after another length of the flexible case before it or a spacer of up to 1000 "
+                         "values\n");
     }
 }
 

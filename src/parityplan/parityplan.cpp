@@ -310,7 +310,7 @@ int plan_cases(const options &o)
             report("line " + std::to_string(lines[of]) + ": " + asked_text(a) + " cannot be met: no length within " +
                    percent_text(o.b.within) + " of it gives " + (a.kind == asked::solvable ? "an answer" : "-1") +
                    (a.kind == asked::solvable ? " that is not -1" : "") +
-                   ", after any other length of the case before it or a spacer of up to " +
+                   ", nor does one after another length of the flexible case before it or a spacer of up to " +
                    std::to_string(spacer_most(a.length, o.b)) + " values");
             met = false;
         }
