@@ -4,6 +4,7 @@
 #include "case_name.h"
 #include "check.h"
 #include "files.h"
+#include "lengths.h"
 #include "lock.h"
 #include "report.h"
 #include "scan.h"
@@ -42,11 +43,21 @@ void add(std::int64_t v)
     add_number(line, v);
 }
 
+// Who takes the cases' lines in place of standard output, if anyone, and
+// the line's name and words until the case's verdict is counted.
+case_taker taker = nullptr;
+std::string taken_name;
+
 // A case's line: the name it goes by, shown, then what became of it.
 template <typename... Part>
 void say(std::string_view name, const Part &...what)
 {
     line.clear();
+    if (taker != nullptr) {
+        taken_name.assign(name);
+        (add(what), ...);
+        return;
+    }
     add_shown_name(line, name);
     line += ": ";
     (add(what), ...);
@@ -209,6 +220,8 @@ judged check_case(const a_case &k, case_files seen)
     }
     verdict v;
     const bool read = read_input(f, v, err);
+    if (read)
+        bound_length(f, v);
     close_in(f);
     if (!read)
         return unread(k.in, cannot("read", k.in, err));
@@ -220,6 +233,8 @@ judged check_case(const a_case &k, case_files seen)
 void count(tally_of_verdicts &c, judged j)
 {
     ++c.of[static_cast<std::size_t>(j)];
+    if (taker != nullptr)
+        taker(taken_name, line, j);
 }
 
 // The case number and kind of a name of the folder's listing, if it is a
@@ -282,6 +297,11 @@ bool lacks_an_answer(const std::vector<case_files> &cases)
 }
 
 } // namespace
+
+void take_cases(case_taker t)
+{
+    taker = t;
+}
 
 bool shows_a_run(const std::string &dir)
 {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 enum class judged { ok, unfinished, wrong, malformed, alone, unread };
 
@@ -18,6 +19,12 @@ struct tally_of_verdicts {
     std::int64_t unread_folders = 0;
     std::int64_t empty_folders = 0;
 };
+
+// Who takes each case's line in place of standard output: its name as it
+// is, the words after "NAME: ", and its verdict.  None (nullptr) prints
+// the lines.
+using case_taker = void (*)(std::string_view name, std::string_view words, judged j);
+void take_cases(case_taker t);
 
 // Every case of folder dir, in case-number order; named says its names are
 // shown behind the folder's.  write puts the right answer in place where it

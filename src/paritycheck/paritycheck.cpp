@@ -9,6 +9,9 @@
 // file or folder cannot be read or written.
 
 #include "cases.h"
+#include "check_json.h"
+#include "digest.h"
+#include "export.h"
 #include "guard.h"
 #include "help.h"
 #include "lock.h"
@@ -16,6 +19,10 @@
 #include "std_files.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -32,14 +39,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char usage[] = "Usage: paritycheck [--write] [--] [FOLDER | NAME.in]...\n"
+const char usage[] = "Usage: paritycheck [OPTION]... [--] [FOLDER | NAME.in]...\n"
+                     "       paritycheck --export FORMAT DEST [OPTION]... [--] [FOLDER]\n"
                      "Checks the test cases .N.in and .N.out of the current folder, of each FOLDER\n"
                      "named, or each input file NAME.in named with its answer file NAME.out.\n"
                      "\n"
-                     "  --write    write the answer of every well-formed input whose answer file\n"
-                     "             is missing or wrong\n"
-                     "  -h, --help show this and end\n"
-                     "  --version  show the version and end\n"
+                     "  --write                write the answer of every well-formed input whose\n"
+                     "                         answer file is missing or wrong\n"
+                     "  --lengths MIN-MAX      a length outside MIN-MAX is malformed\n"
+                     "  --format json          one JSON document on standard output for the lines\n"
+                     "  --export FORMAT DEST   when every case is ok, copy them to DEST as FORMAT\n"
+                     "                         wants them: kattis, domjudge (DEST.zip), polygon,\n"
+                     "                         cms, hackerrank (DEST.zip), plain\n"
+                     "  --name NAME            the problem's name, default DEST's last part\n"
+                     "  --uuid UUID            the problem's uuid, default one the cases give\n"
+                     "  --time-limit SECONDS   the package's time limit\n"
+                     "  --memory-limit MIB     the package's memory limit\n"
+                     "  --line-ends as-is|lf   the cases' line ends in the package\n"
+                     "  -h, --help             show this and end\n"
+                     "  --version              show the version and end\n"
                      "\n"
                      "A line for each case, then one that counts them.  Status: 0 every case ok,\n"
                      "1 some case not, or a folder without cases, 2 trouble (a wrong option, a file\n"
@@ -48,6 +66,10 @@ const char usage[] = "Usage: paritycheck [--write] [--] [FOLDER | NAME.in]...\n"
 // What the command line asks for.
 struct options {
     bool write = false;
+    bool json = false;
+    bool exporting = false;
+    export_options out;
+    length_bounds lengths;
     std::vector<std::string> targets; // folders and input files, in order
 };
 
@@ -68,6 +90,82 @@ int usage_error(const std::string &why)
     return 2;
 }
 
+bool takes_value(const std::string &a)
+{
+    for (const char *v : {"--export", "--name", "--uuid", "--time-limit", "--memory-limit", "--line-ends",
+                          "--lengths", "--format"})
+        if (a == v)
+            return true;
+    return false;
+}
+
+// Decimals with a point: "2", "0.5", ".25"; no sign, no exponent.
+bool decimal(const std::string &s, double &v)
+{
+    if (s.empty() || s.find_first_not_of("0123456789.") != std::string::npos || s.find('.') != s.rfind('.') ||
+        s == ".")
+        return false;
+    v = std::strtod(s.c_str(), nullptr);
+    return std::isfinite(v);
+}
+
+// Sets option a to value v (and, for --export, w): false when it is no
+// value for it.
+bool set_value(const std::string &a, const std::string &v, const std::string &w, options &o)
+{
+    export_options &e = o.out;
+    if (a == "--export") {
+        o.exporting = true;
+        e.format = v;
+        e.dest = w;
+        return known_format(v) && !w.empty();
+    }
+    if (a == "--name") {
+        e.name = v;
+        return !v.empty();
+    }
+    if (a == "--uuid") {
+        std::array<unsigned char, 16> b{};
+        e.uuid = v;
+        return uuid_bytes(v, b);
+    }
+    if (a == "--time-limit")
+        return decimal(v, e.time_limit) && e.time_limit >= 0.001 && e.time_limit <= 86400;
+    if (a == "--memory-limit") {
+        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), e.memory_limit);
+        return ec == std::errc{} && end == v.data() + v.size() && e.memory_limit >= 1 &&
+               e.memory_limit <= std::int64_t{1} << 30;
+    }
+    if (a == "--line-ends") {
+        e.ends = v == "lf" ? line_ends::lf : line_ends::as_is;
+        return v == "lf" || v == "as-is";
+    }
+    if (a == "--lengths") {
+        const bool good = read_bounds(v, o.lengths);
+        keep_lengths(o.lengths);
+        return good;
+    }
+    o.json = true;
+    return v == "json";
+}
+
+// The options an export alone takes, and what it does not take: -1 to go on.
+int valid_with_export(const options &o)
+{
+    const export_options &e = o.out;
+    const bool package = !e.name.empty() || !e.uuid.empty() || e.time_limit > 0 || e.memory_limit > 0 ||
+                         e.ends != line_ends::as_format;
+    if (!o.exporting && package)
+        return usage_error("--name, --uuid, --time-limit, --memory-limit and --line-ends go with --export");
+    if (!o.exporting)
+        return -1;
+    if (o.write)
+        return usage_error("--export takes the folder as it is: check it with --write first");
+    if (o.targets.size() > 1 || (o.targets.size() == 1 && !is_folder(o.targets[0])))
+        return usage_error("--export takes one folder");
+    return -1;
+}
+
 // Reads the command line into o.  Returns -1 to go on, else the status to
 // end with: --help and --version end at once.
 int read_options(int argc, char **argv, options &o)
@@ -85,6 +183,13 @@ int read_options(int argc, char **argv, options &o)
             return std::fflush(stdout) == 0 ? 0 : 2;
         } else if (more && a == "--write") {
             o.write = true;
+        } else if (more && takes_value(a)) {
+            if (k + 1 >= argc || (a == "--export" && k + 2 >= argc))
+                return usage_error("option '" + a + "' needs " + (a == "--export" ? "FORMAT and DEST" : "a value"));
+            const std::string v = argv[++k];
+            const std::string w = a == "--export" ? argv[++k] : "";
+            if (!set_value(a, v, w, o))
+                return usage_error("'" + shown_name(v) + "' is no value for " + a);
         } else if (more && a.size() > 1 && a[0] == '-') {
             return usage_error("unknown option '" + shown_name(a) + "'");
         } else if (!is_folder(a) && !ends_in(a)) {
@@ -93,7 +198,7 @@ int read_options(int argc, char **argv, options &o)
             o.targets.push_back(a);
         }
     }
-    return -1;
+    return valid_with_export(o);
 }
 
 // Where a named input file's answer goes, and whose lock guards it.
@@ -171,10 +276,48 @@ int status_of(const tally_of_verdicts &c, std::int64_t cases, bool said)
     return cases == c.of[static_cast<std::size_t>(judged::ok)] && c.empty_folders == 0 ? 0 : 1;
 }
 
+// The export, once the check found the status: only of a folder whose
+// every case is ok.  Where it went, or why nothing did, into exported or
+// not_exported; the status it leaves.
+int export_after(const options &o, const tally_of_verdicts &c, std::int64_t cases, int status, std::string &exported,
+                 std::string &not_exported)
+{
+    const std::int64_t bad = cases - c.of[static_cast<std::size_t>(judged::ok)];
+    if (status != 0) {
+        not_exported = cases == 0 ? "the folder holds no case"
+                                  : std::to_string(bad) + (bad == 1 ? " case is" : " cases are") + " not ok";
+        report("nothing exported: " + not_exported);
+        return status;
+    }
+    const std::string dir = o.targets.empty() ? "." : o.targets[0];
+    if (export_cases(dir, o.out) != 0) {
+        not_exported = "the package could not be written";
+        return 2;
+    }
+    exported = o.out.dest;
+    if (!o.json) {
+        std::printf("%" PRId64 " %s exported to %s as %s\n", cases, cases == 1 ? "case" : "cases",
+                    shown_name(o.out.dest).c_str(), o.out.format.c_str());
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            report(cannot("write", "standard output", errno));
+            return 2;
+        }
+    }
+    return 0;
+}
+
 // Every case the command line names, each said, then the summary; the
 // status they give.
 int check(const options &o)
 {
+    if (o.exporting) {
+        if (const std::string why = refused_place(o.out); !why.empty()) {
+            report(why);
+            return 2;
+        }
+    }
+    if (o.json)
+        take_lines_as_json();
     const std::vector<std::string> targets = o.targets.empty() ? std::vector<std::string>{"."} : o.targets;
     const std::vector<std::string> dirs = folders_of(targets);
     // A run writing in a folder now is said before --write takes its own
@@ -199,8 +342,19 @@ int check(const options &o)
             check_file(t, o.write, c);
     }
     const std::int64_t cases = std::accumulate(c.of.begin(), c.of.end(), std::int64_t{0});
+    if (o.json) {
+        int status = status_of(c, cases, true);
+        std::string exported, not_exported;
+        if (o.exporting)
+            status = export_after(o, c, cases, status, exported, not_exported);
+        return print_json(c, cases, status, exported, not_exported) ? status : 2;
+    }
     const bool said = summarize(c, cases);
-    return status_of(c, cases, said);
+    const int status = status_of(c, cases, said);
+    if (!o.exporting)
+        return status;
+    std::string exported, not_exported;
+    return export_after(o, c, cases, status, exported, not_exported);
 }
 
 } // namespace

@@ -1,0 +1,566 @@
+#include "export.h"
+
+#include "answer_file.h"
+#include "case_name.h"
+#include "check.h"
+#include "digest.h"
+#include "export_platform.h"
+#include "files.h"
+#include "json.h"
+#include "report.h"
+#include "zip.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct format_rules {
+    const char *name;
+    bool zipped;    // one .zip file, else a folder
+    line_ends ends; // what --line-ends is when not given
+};
+
+// Kattis's and DOMjudge's format asks for LF alone and a final line break
+// in every text file, and its verifier warns on a CR; the others take the
+// generator's bytes as they are.
+const format_rules formats[] = {
+    {"kattis", false, line_ends::lf},        {"domjudge", true, line_ends::lf},
+    {"polygon", false, line_ends::as_is},    {"cms", false, line_ends::as_is},
+    {"hackerrank", true, line_ends::as_is},  {"plain", false, line_ends::as_is},
+};
+
+const format_rules *rules_of(std::string_view format)
+{
+    for (const format_rules &r : formats)
+        if (format == r.name)
+            return &r;
+    return nullptr;
+}
+
+std::size_t digits_of(std::int64_t v)
+{
+    std::size_t n = 1;
+    for (; v >= 10; v /= 10)
+        ++n;
+    return n;
+}
+
+std::string padded(std::int64_t v, std::size_t width)
+{
+    std::string s = std::to_string(v);
+    return std::string(width > s.size() ? width - s.size() : 0, '0') + s;
+}
+
+// The package's names of the case ranked rank (from 1, in case-number
+// order) of count, whose number is n.
+struct case_names {
+    std::string in, out;
+};
+
+case_names names_of(std::string_view format, std::int64_t rank, std::int64_t n, std::int64_t count)
+{
+    if (format == "kattis" || format == "domjudge") {
+        // One width for all, so that the names sort as the cases do.
+        const std::string k = padded(rank, digits_of(count));
+        return {"data/secret/" + k + ".in", "data/secret/" + k + ".ans"};
+    }
+    if (format == "polygon") {
+        // The pattern tests/%02d that problem.xml names.
+        const std::string k = padded(rank, 2);
+        return {"tests/" + k, "tests/" + k + ".a"};
+    }
+    if (format == "cms") {
+        // The loader counts from 0 and pads nothing.
+        const std::string k = std::to_string(rank - 1);
+        return {"input/input" + k + ".txt", "output/output" + k + ".txt"};
+    }
+    if (format == "hackerrank") {
+        // From 0, at least three digits: input000.txt, as its upload page
+        // names them; the numbers pair an input with its output.
+        const std::string k = padded(rank - 1, std::max<std::size_t>(3, digits_of(count - 1)));
+        return {"input" + k + ".txt", "output" + k + ".txt"};
+    }
+    const std::string k = std::to_string(n);
+    return {k + ".in", k + ".out"};
+}
+
+// The package being written: a temporary folder, or a temporary zip file.
+struct package {
+    bool zipped = false;
+    std::string temp;
+    std::FILE *f = nullptr; // the file being written, in a folder
+    std::string file;       // its name, for a message
+    zip_writer z;
+    std::string why; // the first failure
+};
+
+bool failed(package &p, const std::string &name, int err)
+{
+    if (p.why.empty())
+        p.why = cannot("write", name, err != 0 ? err : EIO);
+    return false;
+}
+
+bool begin_file(package &p, const std::string &path, std::uint64_t most)
+{
+    if (p.zipped)
+        return zip_begin(p.z, path, most) || failed(p, p.temp, p.z.err);
+    const fs::path at = fs::path(p.temp) / fs::path(path);
+    p.file = at.string();
+    std::error_code ec;
+    fs::create_directories(at.parent_path(), ec);
+    if (ec)
+        return failed(p, at.parent_path().string(), ec.value());
+    // The folder is the export's own, made where nothing stood.
+    p.f = std::fopen(p.file.c_str(), "wb");
+    return p.f != nullptr || failed(p, p.file, errno);
+}
+
+bool put(package &p, const char *b, std::size_t n)
+{
+    if (p.zipped)
+        return zip_write(p.z, b, n) || failed(p, p.temp, p.z.err);
+    return std::fwrite(b, 1, n, p.f) == n || failed(p, p.file, errno);
+}
+
+bool end_file(package &p)
+{
+    if (p.zipped)
+        return zip_end(p.z) || failed(p, p.temp, p.z.err);
+    std::FILE *const f = p.f;
+    p.f = nullptr;
+    return std::fclose(f) == 0 || failed(p, p.file, errno);
+}
+
+bool put_file(package &p, const std::string &path, const std::string &bytes)
+{
+    return begin_file(p, path, bytes.size()) && put(p, bytes.data(), bytes.size()) && end_file(p);
+}
+
+// LF alone for every line end (a CR LF, or a lone CR), and a final line
+// break after the last byte of a file that is not empty.
+struct to_lf {
+    bool cr = false;  // a CR waits for what follows it
+    char last = '\n'; // the last byte given out; none yet counts as a break
+};
+
+void convert(to_lf &s, const char *p, std::size_t n, std::string &out)
+{
+    out.clear();
+    for (std::size_t k = 0; k < n; ++k) {
+        const char c = p[k];
+        if (s.cr) {
+            s.cr = false;
+            out += '\n';
+            if (c == '\n')
+                continue;
+        }
+        if (c == '\r')
+            s.cr = true;
+        else
+            out += c;
+    }
+    if (!out.empty())
+        s.last = out.back();
+}
+
+void finish_lf(to_lf &s, bool any, std::string &out)
+{
+    out.clear();
+    if (s.cr || (any && s.last != '\n'))
+        out += '\n';
+}
+
+// Every read of a case goes through here: case n's input file in folder
+// dir, piece by piece to each (false stops it), as the checker reads it,
+// with the verdict it gives; its size at the opening into size.  Returns
+// why it cannot be read, or nothing.
+std::string read_case(const std::string &dir, std::int64_t n, verdict &v, std::int64_t &size,
+                      const std::function<bool(const char *, std::size_t)> &each)
+{
+    const std::string name = in_folder(dir, "." + std::to_string(n) + ".in");
+    in_file f;
+    int err = 0;
+    if (open_in(name.c_str(), f, err) != file_kind::plain)
+        return cannot("read", name, err != 0 ? err : ENOENT);
+    size = f.size;
+    exact_reader r;
+    std::vector<char> buf(std::size_t{1} << 20);
+    std::int64_t off = 0;
+    std::string why;
+    for (;;) {
+        const std::int64_t got = read_in(f, buf.data(), buf.size(), off, err);
+        if (got < 0) {
+            why = cannot("read", name, err);
+            break;
+        }
+        if (got == 0)
+            break;
+        feed(r, buf.data(), static_cast<std::size_t>(got));
+        off += got;
+        if (!each(buf.data(), static_cast<std::size_t>(got))) {
+            why = "stopped";
+            break;
+        }
+    }
+    v = finish(r);
+    if (why.empty())
+        bound_length(f, v);
+    close_in(f);
+    return why;
+}
+
+// The input files of folder dir, by case number.
+std::vector<std::int64_t> inputs_of(const std::string &dir, std::string &why)
+{
+    std::vector<std::int64_t> cases;
+    const std::error_code ec = list_folder(dir, [&](std::string_view name, bool) {
+        std::int64_t n = 0;
+        if (case_number(name, ".in", n))
+            cases.push_back(n);
+    });
+    if (ec)
+        why = "cannot read folder " + shown_name(dir) + ": " + ec.message();
+    std::sort(cases.begin(), cases.end());
+    return cases;
+}
+
+// A number as the formats write a limit, to the millisecond and no
+// trailing zero: 0.5, 2, 0.25.
+std::string figure(double v)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "%.3f", v);
+    std::string s = b;
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.')
+        s.pop_back();
+    return s;
+}
+
+std::string quoted_text(std::string_view s)
+{
+    std::string q;
+    add_json_string(q, s);
+    return q;
+}
+
+std::string xml_text(std::string_view s)
+{
+    std::string x;
+    for (const char c : s) {
+        switch (c) {
+        case '&': x += "&amp;"; break;
+        case '<': x += "&lt;"; break;
+        case '>': x += "&gt;"; break;
+        case '"': x += "&quot;"; break;
+        case '\'': x += "&apos;"; break;
+        default: x += c;
+        }
+    }
+    return x;
+}
+
+// What a format leaves for the setter, for the README beside the tests.
+std::string readme_of(std::string_view format)
+{
+    const std::string head = "These tests were exported by paritycheck; the package needs more before a judge takes it:\n";
+    if (format == "kattis")
+        return head + "- statement/problem.en.tex (or .md), the problem statement\n"
+                      "- input_validators/, a program that accepts every input of data/\n"
+                      "- submissions/accepted/, at least one accepted solution\n"
+                      "Then run verifyproblem on this folder.\n";
+    if (format == "polygon")
+        return head + "- a statement, a checker (lcmp compares the answer's words) and a validator\n"
+                      "- the main solution\n"
+                      "The tests are manual ones: upload them as they are named in problem.xml.\n";
+    return head + "- statement/statement.pdf, which the loader requires\n"
+                  "- a solution under sol/, if the contest is to test one\n";
+}
+
+// The files that describe the problem, after its cases.
+bool put_description(package &p, std::string_view format, const std::string &name, const std::string &uuid,
+                     const export_options &o, std::int64_t count, bool lf)
+{
+    const std::string nl = "\n";
+    (void)lf;
+    if (format == "kattis" || format == "domjudge") {
+        std::string y = "problem_format_version: 2025-09\nname: " + quoted_text(name) + nl + "uuid: " + uuid + nl;
+        if (o.time_limit > 0 || o.memory_limit > 0) {
+            y += "limits:\n";
+            if (o.time_limit > 0)
+                y += "  time_limit: " + figure(o.time_limit) + nl;
+            if (o.memory_limit > 0)
+                y += "  memory: " + std::to_string(o.memory_limit) + nl;
+        }
+        if (!put_file(p, "problem.yaml", y))
+            return false;
+        if (format == "kattis")
+            return put_file(p, "README", readme_of(format));
+        std::string ini = "name = " + quoted_text(name) + nl;
+        if (o.time_limit > 0)
+            ini += "timelimit = " + figure(o.time_limit) + nl;
+        return put_file(p, "domjudge-problem.ini", ini);
+    }
+    // Polygon and CMS want limits: 1 s and 256 MiB where none is given.
+    const double seconds = o.time_limit > 0 ? o.time_limit : 1.0;
+    const std::int64_t mib = o.memory_limit > 0 ? o.memory_limit : 256;
+    if (format == "polygon") {
+        const auto ms = static_cast<std::int64_t>(seconds * 1000 + 0.5);
+        const std::string x =
+            "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+            "<problem revision=\"1\" short-name=\"" +
+            xml_text(name) +
+            "\">\n"
+            "    <names>\n"
+            "        <name language=\"english\" value=\"" +
+            xml_text(name) +
+            "\"/>\n"
+            "    </names>\n"
+            "    <judging input-file=\"\" output-file=\"\">\n"
+            "        <testset name=\"tests\">\n"
+            "            <time-limit>" +
+            std::to_string(std::max<std::int64_t>(ms, 1)) +
+            "</time-limit>\n"
+            "            <memory-limit>" +
+            std::to_string(mib * 1048576) +
+            "</memory-limit>\n"
+            "            <test-count>" +
+            std::to_string(count) +
+            "</test-count>\n"
+            "            <input-path-pattern>tests/%02d</input-path-pattern>\n"
+            "            <answer-path-pattern>tests/%02d.a</answer-path-pattern>\n"
+            "            <tests>\n" +
+            [count] {
+                std::string t;
+                for (std::int64_t k = 0; k < count; ++k)
+                    t += "                <test method=\"manual\"/>\n";
+                return t;
+            }() +
+            "            </tests>\n"
+            "        </testset>\n"
+            "    </judging>\n"
+            "</problem>\n";
+        return put_file(p, "problem.xml", x) && put_file(p, "README", readme_of(format));
+    }
+    if (format == "cms") {
+        const std::string y = "name: " + quoted_text(name) + nl + "title: " + quoted_text(name) + nl +
+                              "n_input: " + std::to_string(count) + nl + "time_limit: " + figure(seconds) + nl +
+                              "memory_limit: " + std::to_string(mib) + nl +
+                              "infile: \"\"\noutfile: \"\"\ntoken_mode: disabled\n";
+        return put_file(p, "task.yaml", y) && put_file(p, "README", readme_of(format));
+    }
+    return true;
+}
+
+// The last part of a place's name, without separators after it.
+std::string last_part(const std::string &dest)
+{
+    fs::path p(dest);
+    while (!p.empty() && p.filename().empty() && p.has_relative_path())
+        p = p.parent_path();
+    return p.filename().string();
+}
+
+// The namespace of the uuids an export derives: the RFC's URL namespace,
+// the name being the problem's name and the digest of its cases.
+const std::array<unsigned char, 16> url_space = {0x6b, 0xa7, 0xb8, 0x11, 0x9d, 0xad, 0x11, 0xd1,
+                                                  0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
+
+std::string hex_of(const std::array<unsigned char, 20> &d)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string h;
+    for (unsigned char c : d) {
+        h += digits[c >> 4];
+        h += digits[c & 15];
+    }
+    return h;
+}
+
+// Removes the unfinished package.
+void drop(package &p)
+{
+    if (p.f)
+        std::fclose(p.f);
+    p.f = nullptr;
+    if (p.zipped && p.z.f)
+        std::fclose(p.z.f);
+    p.z.f = nullptr;
+    std::error_code ec;
+    if (p.zipped)
+        fs::remove(p.temp, ec);
+    else
+        fs::remove_all(p.temp, ec);
+}
+
+// Makes the temporary package beside dest, where nothing stood.
+bool make_temp(package &p, const std::string &dest)
+{
+    std::string stripped = dest;
+    while (stripped.size() > 1 && (stripped.back() == '/' || stripped.back() == '\\'))
+        stripped.pop_back();
+    int err = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        p.temp = stripped + "." + unforeseen_part() + ".tmp";
+        errno = 0;
+        if (p.zipped) {
+            p.z.f = create_exclusive(p.temp.c_str());
+            if (p.z.f)
+                return true;
+            err = errno;
+        } else {
+            std::error_code ec;
+            if (fs::create_directory(p.temp, ec))
+                return true;
+            err = ec ? ec.value() : EEXIST;
+        }
+        if (err != EEXIST)
+            break;
+    }
+    report(cannot("create", p.temp, err));
+    return false;
+}
+
+} // namespace
+
+bool known_format(std::string_view format)
+{
+    return rules_of(format) != nullptr;
+}
+
+std::string refused_place(const export_options &o)
+{
+    const format_rules *r = rules_of(o.format);
+    const std::string shown = shown_name(o.dest);
+    if (r->zipped && (o.dest.size() < 5 || o.dest.compare(o.dest.size() - 4, 4, ".zip") != 0))
+        return "a " + std::string(r->name) + " package is a .zip file: '" + shown + "' does not end in .zip";
+    if (o.format == "kattis") {
+        const std::string last = last_part(o.dest);
+        if (last.empty() || !std::all_of(last.begin(), last.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+            }))
+            return "a Kattis package's folder is named with lower-case letters and digits alone: '" +
+                   shown_name(last) + "' is not";
+    }
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(o.dest, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        return cannot("look at", o.dest, ec.value());
+    if (!fs::exists(st))
+        return "";
+    if (!r->zipped && fs::is_directory(st) && fs::is_empty(o.dest, ec) && !ec)
+        return "";
+    return "'" + shown + "' is there already" + (r->zipped ? "" : " and is not an empty folder") +
+           "; nothing exported";
+}
+
+int export_cases(const std::string &dir, const export_options &o)
+{
+    const format_rules &r = *rules_of(o.format);
+    const bool lf = (o.ends == line_ends::as_format ? r.ends : o.ends) == line_ends::lf;
+    std::string name = o.name;
+    if (name.empty()) {
+        name = last_part(o.dest);
+        if (r.zipped && name.size() > 4)
+            name.resize(name.size() - 4);
+    }
+    std::string why;
+    const std::vector<std::int64_t> cases = inputs_of(dir, why);
+    if (!why.empty()) {
+        report(why);
+        return 2;
+    }
+    note_stops();
+    package p;
+    p.zipped = r.zipped;
+    if (!make_temp(p, o.dest))
+        return 2;
+    sha1 contents;
+    std::string piece;
+    const auto count = static_cast<std::int64_t>(cases.size());
+    for (std::int64_t k = 0; k < count && p.why.empty() && !stop_asked(); ++k) {
+        const std::int64_t n = cases[static_cast<std::size_t>(k)];
+        const case_names names = names_of(r.name, k + 1, n, count);
+        const std::string number = std::to_string(n) + "\n";
+        feed(contents, number);
+        verdict v;
+        std::int64_t size = 0;
+        to_lf state;
+        bool any = false, begun = false;
+        const std::string unread = read_case(dir, n, v, size, [&](const char *b, std::size_t m) {
+            if (!begun) {
+                // A conversion to LF never adds more than the final break.
+                begun = true;
+                if (!begin_file(p, names.in, static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)) + 1))
+                    return false;
+            }
+            feed(contents, b, m);
+            any = any || m > 0;
+            if (lf) {
+                convert(state, b, m, piece);
+                return put(p, piece.data(), piece.size()) && !stop_asked();
+            }
+            return put(p, b, m) && !stop_asked();
+        });
+        if (!unread.empty() && p.why.empty() && !stop_asked())
+            p.why = unread;
+        if (!p.why.empty() || stop_asked())
+            break;
+        if (!begun && !begin_file(p, names.in, 1))
+            break;
+        if (lf) {
+            finish_lf(state, any, piece);
+            put(p, piece.data(), piece.size());
+        }
+        if (!end_file(p))
+            break;
+        if (!v.ok) {
+            p.why = "the case " + shown_name(in_folder(dir, "." + std::to_string(n) + ".in")) +
+                    " changed since it was checked: " + malformed_text(v);
+            break;
+        }
+        const std::string answer = std::to_string(v.answer) + (lf ? "\n" : "");
+        feed(contents, answer);
+        put_file(p, names.out, answer);
+    }
+    if (p.why.empty() && !stop_asked()) {
+        std::string uuid = o.uuid;
+        if (uuid.empty())
+            uuid = uuid5(url_space, name + '\0' + hex_of(finish(contents)));
+        if (put_description(p, r.name, name, uuid, o, count, lf) && p.zipped) {
+            if (!zip_finish(p.z))
+                failed(p, p.temp, p.z.err);
+            else if (std::fclose(p.z.f) != 0)
+                failed(p, p.temp, errno);
+            p.z.f = nullptr;
+        }
+    }
+    if (stop_asked()) {
+        drop(p);
+        end_as_stopped();
+    }
+    if (p.why.empty()) {
+        if (const int err = place_new(p.temp.c_str(), o.dest.c_str(), !p.zipped); err != 0)
+            p.why = "cannot put the package in place as " + shown_name(o.dest) + ": " + std::strerror(err);
+    }
+    if (!p.why.empty()) {
+        drop(p);
+        report(p.why + "; nothing exported");
+        return 2;
+    }
+    if (stop_asked())
+        end_as_stopped();
+    return 0;
+}

@@ -1,0 +1,25 @@
+// What an export asks of each platform its own way: the stop signals
+// noted, not acted on, so that the export removes its own unfinished
+// package and then ends as the signal would have ended it; a file made
+// where nothing stands; and a package put in place without taking the
+// place of anything but an empty folder.
+#pragma once
+
+#include <cstdio>
+
+// From now on a stop signal (Ctrl+C, SIGTERM, a closed terminal...) only
+// marks the program as asked to stop; a signal ignored at the start stays
+// ignored.  A file-size limit makes a write fail, not end the program.
+void note_stops();
+bool stop_asked();
+
+// Ends the program as the noted signal ends it.
+[[noreturn]] void end_as_stopped();
+
+// Creates name for writing in binary mode where nothing stands under it, a
+// link included.  On failure, errno holds the reason.
+std::FILE *create_exclusive(const char *name);
+
+// Renames from to to, where nothing stands under to, or (folder) an empty
+// folder: 0, or the system's reason.
+int place_new(const char *from, const char *to, bool folder);

@@ -1,0 +1,64 @@
+#include "export_platform.h"
+#include "errno_win32.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+namespace {
+
+std::atomic<bool> noted{false};
+
+// Runs on a thread of its own: the export sees the mark between two
+// writes, removes what it made and ends.
+BOOL WINAPI note(DWORD)
+{
+    noted = true;
+    return TRUE;
+}
+
+} // namespace
+
+void note_stops()
+{
+    SetConsoleCtrlHandler(note, TRUE);
+}
+
+bool stop_asked()
+{
+    return noted;
+}
+
+void end_as_stopped()
+{
+    // What a console program that Ctrl+C ends returns.
+    ExitProcess(0xC000013AU);
+}
+
+std::FILE *create_exclusive(const char *name)
+{
+    const int fd = _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        return nullptr;
+    std::FILE *f = _fdopen(fd, "wb");
+    if (!f) {
+        const int err = errno;
+        _close(fd);
+        errno = err;
+    }
+    return f;
+}
+
+int place_new(const char *from, const char *to, bool folder)
+{
+    // MoveFileEx without MOVEFILE_REPLACE_EXISTING refuses a name that is
+    // taken; an empty folder there goes first.
+    if (folder)
+        RemoveDirectoryA(to);
+    return MoveFileExA(from, to, 0) ? 0 : errno_of(GetLastError());
+}
