@@ -19,7 +19,9 @@ bool length_of(in_file f, std::int64_t &m, std::int64_t &line, std::int64_t &byt
         const std::int64_t got = read_in(f, buf, sizeof buf, off, err);
         if (got <= 0)
             return false;
-        feed(r, buf, static_cast<std::size_t>(got));
+        // Byte by byte, so that the place is the length's, not a value's.
+        for (std::int64_t k = 0; k < got && r.at == exact_reader::stage::length && !r.failed; ++k)
+            feed(r, buf + k, 1);
         off += got;
     }
     if (r.failed)
