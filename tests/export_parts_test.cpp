@@ -4,8 +4,8 @@
 #include "digest.h"
 #include "json.h"
 #include "run_files.h"
-#include "zip_read.h"
 #include "zip.h"
+#include "zip_read.h"
 
 #include <gtest/gtest.h>
 

@@ -93,20 +93,42 @@ int width(std::int64_t count)
 }
 
 const format_row formats[] = {
-    {"kattis", "pkg", true, [](auto k, auto, auto c) { return "data/secret/" + pad(k, width(c)) + ".in"; },
-     [](auto k, auto, auto c) { return "data/secret/" + pad(k, width(c)) + ".ans"; }, {"problem.yaml", "README"}},
-    {"domjudge", "pkg.zip", true, [](auto k, auto, auto c) { return "data/secret/" + pad(k, width(c)) + ".in"; },
+    {"kattis",
+     "pkg",
+     true,
+     [](auto k, auto, auto c) { return "data/secret/" + pad(k, width(c)) + ".in"; },
+     [](auto k, auto, auto c) { return "data/secret/" + pad(k, width(c)) + ".ans"; },
+     {"problem.yaml", "README"}},
+    {"domjudge",
+     "pkg.zip",
+     true,
+     [](auto k, auto, auto c) { return "data/secret/" + pad(k, width(c)) + ".in"; },
      [](auto k, auto, auto c) { return "data/secret/" + pad(k, width(c)) + ".ans"; },
      {"problem.yaml", "domjudge-problem.ini"}},
-    {"polygon", "pkg", false, [](auto k, auto, auto) { return "tests/" + pad(k, 2); },
-     [](auto k, auto, auto) { return "tests/" + pad(k, 2) + ".a"; }, {"problem.xml", "README"}},
-    {"cms", "pkg", false, [](auto k, auto, auto) { return "input/input" + std::to_string(k - 1) + ".txt"; },
-     [](auto k, auto, auto) { return "output/output" + std::to_string(k - 1) + ".txt"; }, {"task.yaml", "README"}},
-    {"hackerrank", "pkg.zip", false,
+    {"polygon",
+     "pkg",
+     false,
+     [](auto k, auto, auto) { return "tests/" + pad(k, 2); },
+     [](auto k, auto, auto) { return "tests/" + pad(k, 2) + ".a"; },
+     {"problem.xml", "README"}},
+    {"cms",
+     "pkg",
+     false,
+     [](auto k, auto, auto) { return "input/input" + std::to_string(k - 1) + ".txt"; },
+     [](auto k, auto, auto) { return "output/output" + std::to_string(k - 1) + ".txt"; },
+     {"task.yaml", "README"}},
+    {"hackerrank",
+     "pkg.zip",
+     false,
      [](auto k, auto, auto c) { return "input" + pad(k - 1, std::max(3, width(c - 1))) + ".txt"; },
-     [](auto k, auto, auto c) { return "output" + pad(k - 1, std::max(3, width(c - 1))) + ".txt"; }, {}},
-    {"plain", "pkg", false, [](auto, auto n, auto) { return std::to_string(n) + ".in"; },
-     [](auto, auto n, auto) { return std::to_string(n) + ".out"; }, {}},
+     [](auto k, auto, auto c) { return "output" + pad(k - 1, std::max(3, width(c - 1))) + ".txt"; },
+     {}},
+    {"plain",
+     "pkg",
+     false,
+     [](auto, auto n, auto) { return std::to_string(n) + ".in"; },
+     [](auto, auto n, auto) { return std::to_string(n) + ".out"; },
+     {}},
 };
 
 TEST_F(Export, EveryFormatHoldsEveryCaseUnderItsNamesWithTheValuesAnswers)
@@ -200,7 +222,8 @@ TEST_F(Export, TheDescriptionHoldsTheNameTheUuidAndTheLimits)
     ASSERT_EQ(check("--export kattis " + quote(top / "x1" / "abc")).status, 2) << "no folder x1 to put it in";
     fs::create_directories(top / "x1");
     ASSERT_EQ(check("--export kattis " + quote(top / "x1" / "abc")).status, 0);
-    EXPECT_EQ(slurp(top / "x1/abc/problem.yaml"), "problem_format_version: 2025-09\nname: \"abc\"\nuuid: " + uuid + "\n");
+    EXPECT_EQ(slurp(top / "x1/abc/problem.yaml"),
+              "problem_format_version: 2025-09\nname: \"abc\"\nuuid: " + uuid + "\n");
     spit(work / ".11.out", out(11) == "0" ? "0 " : out(11) + " ");
     ASSERT_EQ(check("--export kattis " + quote(top / "abc2") + " --name abc").status, 0);
     EXPECT_NE(slurp(top / "abc2/problem.yaml").find(uuid), std::string::npos)
@@ -210,8 +233,10 @@ TEST_F(Export, TheDescriptionHoldsTheNameTheUuidAndTheLimits)
     ASSERT_EQ(check("--export kattis " + quote(top / "abc3") + " --name abc").status, 0);
     EXPECT_EQ(slurp(top / "abc3/problem.yaml").find(uuid), std::string::npos) << "another case, another uuid";
     fs::create_directories(top / "x2");
-    ASSERT_EQ(check("--export kattis " + quote(top / "x2/abc") + " --uuid 01234567-89ab-5def-8123-456789abcdef"
-                    " --name 'A \"B\"'").status,
+    ASSERT_EQ(check("--export kattis " + quote(top / "x2/abc") +
+                    " --uuid 01234567-89ab-5def-8123-456789abcdef"
+                    " --name 'A \"B\"'")
+                  .status,
               0);
     EXPECT_EQ(slurp(top / "x2/abc/problem.yaml"),
               "problem_format_version: 2025-09\nname: \"A \\\"B\\\"\"\nuuid: 01234567-89ab-5def-8123-456789abcdef\n");
@@ -273,9 +298,11 @@ TEST_F(Export, NothingIsExportedFromAFolderNotAllOkNorOverWhatStands)
         std::string err;
     } rows[] = {
         {"--export plain " + quote(top / "file"), 2,
-         "paritycheck: '" + (top / "file").string() + "' is there already and is not an empty folder; nothing exported\n"},
+         "paritycheck: '" + (top / "file").string() +
+             "' is there already and is not an empty folder; nothing exported\n"},
         {"--export plain " + quote(top / "full"), 2,
-         "paritycheck: '" + (top / "full").string() + "' is there already and is not an empty folder; nothing exported\n"},
+         "paritycheck: '" + (top / "full").string() +
+             "' is there already and is not an empty folder; nothing exported\n"},
         {"--export hackerrank " + quote(top / "file"), 2,
          "paritycheck: a hackerrank package is a .zip file: '" + (top / "file").string() + "' does not end in .zip\n"},
         {"--export kattis " + quote(top / "My-Set"), 2,
@@ -294,9 +321,9 @@ TEST_F(Export, NothingIsExportedFromAFolderNotAllOkNorOverWhatStands)
     EXPECT_EQ(slurp(top / "file"), "x");
     EXPECT_EQ(slurp(top / "full/keep"), "k");
     EXPECT_EQ(slurp(top / "empty/task.yaml").substr(0, 10), "name: \"emp");
-    for (const char *bad : {"--export zip x", "--export plain", "--name n", "--export plain x --write",
-                            "--export plain x --time-limit 0", "--export plain x --line-ends crlf",
-                            "--export plain x --uuid 123", "--lengths 5-1", "--format xml"}) {
+    for (const char *bad :
+         {"--export zip x", "--export plain", "--name n", "--export plain x --write", "--export plain x --time-limit 0",
+          "--export plain x --line-ends crlf", "--export plain x --uuid 123", "--lengths 5-1", "--format xml"}) {
         SCOPED_TRACE(bad);
         r = check(bad);
         EXPECT_EQ(r.status, 2);
@@ -310,10 +337,14 @@ TEST_F(Export, LengthsOutsideTheBoundsAreMalformed)
     const result r = check("--lengths 1-2");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, ".10.in: malformed: the length 0 is outside 1-2 (line 1, byte 1)\n"
-                     ".11.in: ok, 1 value, answer " + out(11) + "\n"
-                     ".12.in: ok, 2 values, answer " + out(12) + "\n"
-                     ".13.in: malformed: the length 3 is outside 1-2 (line 1, byte 1)\n"
-                     "4 cases: 2 ok, 0 unfinished, 0 wrong answer, 2 malformed, 0 answer alone, 0 not read\n");
+                     ".11.in: ok, 1 value, answer " +
+                         out(11) +
+                         "\n"
+                         ".12.in: ok, 2 values, answer " +
+                         out(12) +
+                         "\n"
+                         ".13.in: malformed: the length 3 is outside 1-2 (line 1, byte 1)\n"
+                         "4 cases: 2 ok, 0 unfinished, 0 wrong answer, 2 malformed, 0 answer alone, 0 not read\n");
     spit(work / ".10.in", "  -4\r\n");
     EXPECT_NE(check("--lengths 1-2").out.find(".10.in: malformed: the length -4 is outside 1-2 (line 1, byte 3)"),
               std::string::npos);
@@ -333,17 +364,17 @@ TEST_F(Export, JsonIsOneDocumentOfTheLines)
     const result r = check("--format json");
     EXPECT_EQ(r.status, 1);
     const std::string w11 = ".11.out holds 7, the values give " + given;
-    EXPECT_EQ(r.out, "{\"cases\":[{\"file\":\".10.in\",\"verdict\":\"ok\",\"words\":\"ok, 0 values, answer " + right +
-                         "\"},{\"file\":\".11.in\",\"verdict\":\"wrong answer\",\"words\":\"wrong answer: " + w11 +
-                         "\"},{\"file\":\".12.out\",\"verdict\":\"answer alone\",\"words\":\"answer without an input "
-                         "file\"}],\"counts\":{\"cases\":3,\"ok\":1,\"unfinished\":0,\"wrong answer\":1,\"malformed\":0,"
-                         "\"answer alone\":1,\"not read\":0},\"status\":1}\n");
+    EXPECT_EQ(r.out,
+              "{\"cases\":[{\"file\":\".10.in\",\"verdict\":\"ok\",\"words\":\"ok, 0 values, answer " + right +
+                  "\"},{\"file\":\".11.in\",\"verdict\":\"wrong answer\",\"words\":\"wrong answer: " + w11 +
+                  "\"},{\"file\":\".12.out\",\"verdict\":\"answer alone\",\"words\":\"answer without an input "
+                  "file\"}],\"counts\":{\"cases\":3,\"ok\":1,\"unfinished\":0,\"wrong answer\":1,\"malformed\":0,"
+                  "\"answer alone\":1,\"not read\":0},\"status\":1}\n");
     spit(work / ".11.out", given);
     fs::remove(work / ".12.out");
     const result e = check("--format json --export plain " + quote(top / "p"));
     EXPECT_EQ(e.status, 0);
-    EXPECT_NE(e.out.find(",\"exported\":\"" + (top / "p").string() + "\",\"status\":0}\n"), std::string::npos)
-        << e.out;
+    EXPECT_NE(e.out.find(",\"exported\":\"" + (top / "p").string() + "\",\"status\":0}\n"), std::string::npos) << e.out;
 #ifndef _WIN32
     // A folder's name that is not UTF-8, escaped as the lines show it.
     fs::create_directories(top / "d\xff");

@@ -65,4 +65,3 @@ inline std::vector<read_entry> unzipped(const std::string &z)
     }
     return out;
 }
-

@@ -9,8 +9,8 @@
 
 struct json {
     std::string text;
-    std::string closers;   // of each open array or object, innermost last
-    bool first = true;     // the innermost has no member yet
+    std::string closers;    // of each open array or object, innermost last
+    bool first = true;      // the innermost has no member yet
     bool after_key = false; // a member's name is written, its value is due
 };
 

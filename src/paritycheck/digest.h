@@ -12,7 +12,7 @@
 struct sha1 {
     std::array<std::uint32_t, 5> h{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
     unsigned char block[64] = {};
-    std::size_t held = 0;   // bytes of block in use
+    std::size_t held = 0;    // bytes of block in use
     std::uint64_t bytes = 0; // fed so far
 };
 

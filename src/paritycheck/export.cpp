@@ -11,8 +11,8 @@
 #include "zip.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -34,9 +34,8 @@ struct format_rules {
 // in every text file, and its verifier warns on a CR; the others take the
 // generator's bytes as they are.
 const format_rules formats[] = {
-    {"kattis", false, line_ends::lf},        {"domjudge", true, line_ends::lf},
-    {"polygon", false, line_ends::as_is},    {"cms", false, line_ends::as_is},
-    {"hackerrank", true, line_ends::as_is},  {"plain", false, line_ends::as_is},
+    {"kattis", false, line_ends::lf}, {"domjudge", true, line_ends::lf},      {"polygon", false, line_ends::as_is},
+    {"cms", false, line_ends::as_is}, {"hackerrank", true, line_ends::as_is}, {"plain", false, line_ends::as_is},
 };
 
 const format_rules *rules_of(std::string_view format)
@@ -261,12 +260,23 @@ std::string xml_text(std::string_view s)
     std::string x;
     for (const char c : s) {
         switch (c) {
-        case '&': x += "&amp;"; break;
-        case '<': x += "&lt;"; break;
-        case '>': x += "&gt;"; break;
-        case '"': x += "&quot;"; break;
-        case '\'': x += "&apos;"; break;
-        default: x += c;
+        case '&':
+            x += "&amp;";
+            break;
+        case '<':
+            x += "&lt;";
+            break;
+        case '>':
+            x += "&gt;";
+            break;
+        case '"':
+            x += "&quot;";
+            break;
+        case '\'':
+            x += "&apos;";
+            break;
+        default:
+            x += c;
         }
     }
     return x;
@@ -275,7 +285,8 @@ std::string xml_text(std::string_view s)
 // What a format leaves for the setter, for the README beside the tests.
 std::string readme_of(std::string_view format)
 {
-    const std::string head = "These tests were exported by paritycheck; the package needs more before a judge takes it:\n";
+    const std::string head =
+        "These tests were exported by paritycheck; the package needs more before a judge takes it:\n";
     if (format == "kattis")
         return head + "- statement/problem.en.tex (or .md), the problem statement\n"
                       "- input_validators/, a program that accepts every input of data/\n"
@@ -318,40 +329,39 @@ bool put_description(package &p, std::string_view format, const std::string &nam
     const std::int64_t mib = o.memory_limit > 0 ? o.memory_limit : 256;
     if (format == "polygon") {
         const auto ms = static_cast<std::int64_t>(seconds * 1000 + 0.5);
-        const std::string x =
-            "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
-            "<problem revision=\"1\" short-name=\"" +
-            xml_text(name) +
-            "\">\n"
-            "    <names>\n"
-            "        <name language=\"english\" value=\"" +
-            xml_text(name) +
-            "\"/>\n"
-            "    </names>\n"
-            "    <judging input-file=\"\" output-file=\"\">\n"
-            "        <testset name=\"tests\">\n"
-            "            <time-limit>" +
-            std::to_string(std::max<std::int64_t>(ms, 1)) +
-            "</time-limit>\n"
-            "            <memory-limit>" +
-            std::to_string(mib * 1048576) +
-            "</memory-limit>\n"
-            "            <test-count>" +
-            std::to_string(count) +
-            "</test-count>\n"
-            "            <input-path-pattern>tests/%02d</input-path-pattern>\n"
-            "            <answer-path-pattern>tests/%02d.a</answer-path-pattern>\n"
-            "            <tests>\n" +
-            [count] {
-                std::string t;
-                for (std::int64_t k = 0; k < count; ++k)
-                    t += "                <test method=\"manual\"/>\n";
-                return t;
-            }() +
-            "            </tests>\n"
-            "        </testset>\n"
-            "    </judging>\n"
-            "</problem>\n";
+        const std::string x = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+                              "<problem revision=\"1\" short-name=\"" +
+                              xml_text(name) +
+                              "\">\n"
+                              "    <names>\n"
+                              "        <name language=\"english\" value=\"" +
+                              xml_text(name) +
+                              "\"/>\n"
+                              "    </names>\n"
+                              "    <judging input-file=\"\" output-file=\"\">\n"
+                              "        <testset name=\"tests\">\n"
+                              "            <time-limit>" +
+                              std::to_string(std::max<std::int64_t>(ms, 1)) +
+                              "</time-limit>\n"
+                              "            <memory-limit>" +
+                              std::to_string(mib * 1048576) +
+                              "</memory-limit>\n"
+                              "            <test-count>" +
+                              std::to_string(count) +
+                              "</test-count>\n"
+                              "            <input-path-pattern>tests/%02d</input-path-pattern>\n"
+                              "            <answer-path-pattern>tests/%02d.a</answer-path-pattern>\n"
+                              "            <tests>\n" +
+                              [count] {
+                                  std::string t;
+                                  for (std::int64_t k = 0; k < count; ++k)
+                                      t += "                <test method=\"manual\"/>\n";
+                                  return t;
+                              }() +
+                              "            </tests>\n"
+                              "        </testset>\n"
+                              "    </judging>\n"
+                              "</problem>\n";
         return put_file(p, "problem.xml", x) && put_file(p, "README", readme_of(format));
     }
     if (format == "cms") {
@@ -376,7 +386,7 @@ std::string last_part(const std::string &dest)
 // The namespace of the uuids an export derives: the RFC's URL namespace,
 // the name being the problem's name and the digest of its cases.
 const std::array<unsigned char, 16> url_space = {0x6b, 0xa7, 0xb8, 0x11, 0x9d, 0xad, 0x11, 0xd1,
-                                                  0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
+                                                 0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
 
 std::string hex_of(const std::array<unsigned char, 20> &d)
 {
@@ -448,11 +458,10 @@ std::string refused_place(const export_options &o)
         return "a " + std::string(r->name) + " package is a .zip file: '" + shown + "' does not end in .zip";
     if (o.format == "kattis") {
         const std::string last = last_part(o.dest);
-        if (last.empty() || !std::all_of(last.begin(), last.end(), [](char c) {
-                return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-            }))
-            return "a Kattis package's folder is named with lower-case letters and digits alone: '" +
-                   shown_name(last) + "' is not";
+        if (last.empty() || !std::all_of(last.begin(), last.end(),
+                                         [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
+            return "a Kattis package's folder is named with lower-case letters and digits alone: '" + shown_name(last) +
+                   "' is not";
     }
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(o.dest, ec);
@@ -462,8 +471,7 @@ std::string refused_place(const export_options &o)
         return "";
     if (!r->zipped && fs::is_directory(st) && fs::is_empty(o.dest, ec) && !ec)
         return "";
-    return "'" + shown + "' is there already" + (r->zipped ? "" : " and is not an empty folder") +
-           "; nothing exported";
+    return "'" + shown + "' is there already" + (r->zipped ? "" : " and is not an empty folder") + "; nothing exported";
 }
 
 int export_cases(const std::string &dir, const export_options &o)

@@ -1,5 +1,5 @@
-#include "export_platform.h"
 #include "errno_win32.h"
+#include "export_platform.h"
 
 #include <atomic>
 #include <cerrno>

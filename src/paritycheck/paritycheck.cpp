@@ -20,12 +20,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -92,8 +92,8 @@ int usage_error(const std::string &why)
 
 bool takes_value(const std::string &a)
 {
-    for (const char *v : {"--export", "--name", "--uuid", "--time-limit", "--memory-limit", "--line-ends",
-                          "--lengths", "--format"})
+    for (const char *v :
+         {"--export", "--name", "--uuid", "--time-limit", "--memory-limit", "--line-ends", "--lengths", "--format"})
         if (a == v)
             return true;
     return false;
@@ -102,8 +102,7 @@ bool takes_value(const std::string &a)
 // Decimals with a point: "2", "0.5", ".25"; no sign, no exponent.
 bool decimal(const std::string &s, double &v)
 {
-    if (s.empty() || s.find_first_not_of("0123456789.") != std::string::npos || s.find('.') != s.rfind('.') ||
-        s == ".")
+    if (s.empty() || s.find_first_not_of("0123456789.") != std::string::npos || s.find('.') != s.rfind('.') || s == ".")
         return false;
     v = std::strtod(s.c_str(), nullptr);
     return std::isfinite(v);
@@ -153,8 +152,8 @@ bool set_value(const std::string &a, const std::string &v, const std::string &w,
 int valid_with_export(const options &o)
 {
     const export_options &e = o.out;
-    const bool package = !e.name.empty() || !e.uuid.empty() || e.time_limit > 0 || e.memory_limit > 0 ||
-                         e.ends != line_ends::as_format;
+    const bool package =
+        !e.name.empty() || !e.uuid.empty() || e.time_limit > 0 || e.memory_limit > 0 || e.ends != line_ends::as_format;
     if (!o.exporting && package)
         return usage_error("--name, --uuid, --time-limit, --memory-limit and --line-ends go with --export");
     if (!o.exporting)

@@ -179,8 +179,7 @@ bool zip_finish(zip_writer &z)
     }
     const std::uint64_t size = z.at - start;
     const std::uint64_t count = z.entries.size();
-    const bool big = count >= (z.zip64_at < 0xffff ? z.zip64_at : 0xffff) || size >= z.zip64_at ||
-                     start >= z.zip64_at;
+    const bool big = count >= (z.zip64_at < 0xffff ? z.zip64_at : 0xffff) || size >= z.zip64_at || start >= z.zip64_at;
     std::string b;
     if (big) {
         const std::uint64_t end64 = z.at;
