@@ -12,7 +12,9 @@ std::size_t utf8_length(std::string_view s, std::size_t k)
     const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned char c = b(k);
     std::size_t n = 0;
-    unsigned char lo = 0x80, hi = 0xbf; // the range of the second byte
+    // The range of the second byte.
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xbf;
     if (c < 0x80)
         return 1;
     if (c >= 0xc2 && c <= 0xdf) {

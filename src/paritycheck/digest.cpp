@@ -13,14 +13,19 @@ std::uint32_t rotl(std::uint32_t x, int k)
 void compress(sha1 &s, const unsigned char *b)
 {
     std::uint32_t w[80];
-    for (int t = 0; t < 16; ++t)
+    for (std::size_t t = 0; t < 16; ++t)
         w[t] = std::uint32_t{b[4 * t]} << 24 | std::uint32_t{b[4 * t + 1]} << 16 | std::uint32_t{b[4 * t + 2]} << 8 |
                std::uint32_t{b[4 * t + 3]};
     for (int t = 16; t < 80; ++t)
         w[t] = rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
-    std::uint32_t a = s.h[0], bb = s.h[1], c = s.h[2], d = s.h[3], e = s.h[4];
+    std::uint32_t a = s.h[0];
+    std::uint32_t bb = s.h[1];
+    std::uint32_t c = s.h[2];
+    std::uint32_t d = s.h[3];
+    std::uint32_t e = s.h[4];
     for (int t = 0; t < 80; ++t) {
-        std::uint32_t f = 0, k = 0;
+        std::uint32_t f = 0;
+        std::uint32_t k = 0;
         if (t < 20) {
             f = (bb & c) | (~bb & d);
             k = 0x5a827999;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -302,10 +303,9 @@ std::string readme_of(std::string_view format)
 
 // The files that describe the problem, after its cases.
 bool put_description(package &p, std::string_view format, const std::string &name, const std::string &uuid,
-                     const export_options &o, std::int64_t count, bool lf)
+                     const export_options &o, std::int64_t count)
 {
     const std::string nl = "\n";
-    (void)lf;
     if (format == "kattis" || format == "domjudge") {
         std::string y = "problem_format_version: 2025-09\nname: " + quoted_text(name) + nl + "uuid: " + uuid + nl;
         if (o.time_limit > 0 || o.memory_limit > 0) {
@@ -328,7 +328,7 @@ bool put_description(package &p, std::string_view format, const std::string &nam
     const double seconds = o.time_limit > 0 ? o.time_limit : 1.0;
     const std::int64_t mib = o.memory_limit > 0 ? o.memory_limit : 256;
     if (format == "polygon") {
-        const auto ms = static_cast<std::int64_t>(seconds * 1000 + 0.5);
+        const auto ms = std::llround(seconds * 1000);
         const std::string x = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
                               "<problem revision=\"1\" short-name=\"" +
                               xml_text(name) +
@@ -443,6 +443,92 @@ bool make_temp(package &p, const std::string &dest)
     return false;
 }
 
+// Case n, ranked rank, put in the package under names: its input as it is
+// or with LF line ends, then the answer its values give; its contents fed
+// to the digest the uuid is made from.  False once it cannot be, or a stop
+// is asked for.
+bool put_case(package &p, const std::string &dir, std::int64_t n, const case_names &names, bool lf, sha1 &contents)
+{
+    feed(contents, std::to_string(n) + "\n");
+    verdict v;
+    std::int64_t size = 0;
+    to_lf state;
+    bool any = false;
+    bool begun = false;
+    std::string piece;
+    const std::string unread = read_case(dir, n, v, size, [&](const char *b, std::size_t m) {
+        if (!begun) {
+            // A conversion to LF never adds more than the final break.
+            begun = true;
+            if (!begin_file(p, names.in, static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)) + 1))
+                return false;
+        }
+        feed(contents, b, m);
+        any = any || m > 0;
+        if (lf) {
+            convert(state, b, m, piece);
+            return put(p, piece.data(), piece.size()) && !stop_asked();
+        }
+        return put(p, b, m) && !stop_asked();
+    });
+    if (stop_asked() || !p.why.empty())
+        return false;
+    if (!unread.empty()) {
+        p.why = unread;
+        return false;
+    }
+    if (!begun && !begin_file(p, names.in, 1))
+        return false;
+    if (lf) {
+        finish_lf(state, any, piece);
+        if (!put(p, piece.data(), piece.size()))
+            return false;
+    }
+    if (!end_file(p))
+        return false;
+    if (!v.ok) {
+        p.why = "the case " + shown_name(in_folder(dir, "." + std::to_string(n) + ".in")) +
+                " changed since it was checked: " + malformed_text(v);
+        return false;
+    }
+    const std::string answer = std::to_string(v.answer) + (lf ? "\n" : "");
+    feed(contents, answer);
+    return put_file(p, names.out, answer) && !stop_asked();
+}
+
+// The zip's central directory after its entries, and the file closed.
+bool close_zip(package &p)
+{
+    if (!zip_finish(p.z))
+        failed(p, p.temp, p.z.err);
+    else if (std::fclose(p.z.f) != 0)
+        failed(p, p.temp, errno);
+    p.z.f = nullptr;
+    return p.why.empty();
+}
+
+// The whole package renamed into place, or removed; a stop asked for
+// meanwhile ends the program as the signal would.
+int place(package &p, const export_options &o)
+{
+    if (stop_asked()) {
+        drop(p);
+        end_as_stopped();
+    }
+    if (p.why.empty()) {
+        if (const int err = place_new(p.temp.c_str(), o.dest.c_str(), !p.zipped); err != 0)
+            p.why = "cannot put the package in place as " + shown_name(o.dest) + ": " + std::strerror(err);
+    }
+    if (!p.why.empty()) {
+        drop(p);
+        report(p.why + "; nothing exported");
+        return 2;
+    }
+    if (stop_asked())
+        end_as_stopped();
+    return 0;
+}
+
 } // namespace
 
 bool known_format(std::string_view format)
@@ -496,79 +582,16 @@ int export_cases(const std::string &dir, const export_options &o)
     if (!make_temp(p, o.dest))
         return 2;
     sha1 contents;
-    std::string piece;
     const auto count = static_cast<std::int64_t>(cases.size());
-    for (std::int64_t k = 0; k < count && p.why.empty() && !stop_asked(); ++k) {
+    bool whole = true;
+    for (std::int64_t k = 0; k < count && whole; ++k) {
         const std::int64_t n = cases[static_cast<std::size_t>(k)];
-        const case_names names = names_of(r.name, k + 1, n, count);
-        const std::string number = std::to_string(n) + "\n";
-        feed(contents, number);
-        verdict v;
-        std::int64_t size = 0;
-        to_lf state;
-        bool any = false, begun = false;
-        const std::string unread = read_case(dir, n, v, size, [&](const char *b, std::size_t m) {
-            if (!begun) {
-                // A conversion to LF never adds more than the final break.
-                begun = true;
-                if (!begin_file(p, names.in, static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)) + 1))
-                    return false;
-            }
-            feed(contents, b, m);
-            any = any || m > 0;
-            if (lf) {
-                convert(state, b, m, piece);
-                return put(p, piece.data(), piece.size()) && !stop_asked();
-            }
-            return put(p, b, m) && !stop_asked();
-        });
-        if (!unread.empty() && p.why.empty() && !stop_asked())
-            p.why = unread;
-        if (!p.why.empty() || stop_asked())
-            break;
-        if (!begun && !begin_file(p, names.in, 1))
-            break;
-        if (lf) {
-            finish_lf(state, any, piece);
-            put(p, piece.data(), piece.size());
-        }
-        if (!end_file(p))
-            break;
-        if (!v.ok) {
-            p.why = "the case " + shown_name(in_folder(dir, "." + std::to_string(n) + ".in")) +
-                    " changed since it was checked: " + malformed_text(v);
-            break;
-        }
-        const std::string answer = std::to_string(v.answer) + (lf ? "\n" : "");
-        feed(contents, answer);
-        put_file(p, names.out, answer);
+        whole = put_case(p, dir, n, names_of(r.name, k + 1, n, count), lf, contents);
     }
-    if (p.why.empty() && !stop_asked()) {
-        std::string uuid = o.uuid;
-        if (uuid.empty())
-            uuid = uuid5(url_space, name + '\0' + hex_of(finish(contents)));
-        if (put_description(p, r.name, name, uuid, o, count, lf) && p.zipped) {
-            if (!zip_finish(p.z))
-                failed(p, p.temp, p.z.err);
-            else if (std::fclose(p.z.f) != 0)
-                failed(p, p.temp, errno);
-            p.z.f = nullptr;
-        }
+    if (whole) {
+        const std::string uuid = o.uuid.empty() ? uuid5(url_space, name + '\0' + hex_of(finish(contents))) : o.uuid;
+        if (put_description(p, r.name, name, uuid, o, count) && p.zipped)
+            close_zip(p);
     }
-    if (stop_asked()) {
-        drop(p);
-        end_as_stopped();
-    }
-    if (p.why.empty()) {
-        if (const int err = place_new(p.temp.c_str(), o.dest.c_str(), !p.zipped); err != 0)
-            p.why = "cannot put the package in place as " + shown_name(o.dest) + ": " + std::strerror(err);
-    }
-    if (!p.why.empty()) {
-        drop(p);
-        report(p.why + "; nothing exported");
-        return 2;
-    }
-    if (stop_asked())
-        end_as_stopped();
-    return 0;
+    return place(p, o);
 }

@@ -65,7 +65,9 @@ void bound_length(in_file f, verdict &v)
 {
     if (!kept.set || !v.ok || (v.values > 0 && v.values >= kept.min && v.values <= kept.max))
         return;
-    std::int64_t m = v.values, line = 1, byte = 1;
+    std::int64_t m = v.values;
+    std::int64_t line = 1;
+    std::int64_t byte = 1;
     if (!length_of(f, m, line, byte) || (m >= kept.min && m <= kept.max))
         return;
     v = {};

@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <numeric>
 #include <set>
@@ -92,11 +93,9 @@ int usage_error(const std::string &why)
 
 bool takes_value(const std::string &a)
 {
-    for (const char *v :
-         {"--export", "--name", "--uuid", "--time-limit", "--memory-limit", "--line-ends", "--lengths", "--format"})
-        if (a == v)
-            return true;
-    return false;
+    static const char *const valued[] = {"--export",       "--name",      "--uuid",    "--time-limit",
+                                         "--memory-limit", "--line-ends", "--lengths", "--format"};
+    return std::any_of(std::begin(valued), std::end(valued), [&a](const char *v) { return a == v; });
 }
 
 // Decimals with a point: "2", "0.5", ".25"; no sign, no exponent.
@@ -305,6 +304,24 @@ int export_after(const options &o, const tally_of_verdicts &c, std::int64_t case
     return 0;
 }
 
+// What the cases gave, said (the summary, or the JSON document in place of
+// it all), then the export where one is asked for: the status.
+int conclude(const options &o, const tally_of_verdicts &c)
+{
+    const std::int64_t cases = std::accumulate(c.of.begin(), c.of.end(), std::int64_t{0});
+    std::string exported;
+    std::string not_exported;
+    if (o.json) {
+        int status = status_of(c, cases, true);
+        if (o.exporting)
+            status = export_after(o, c, cases, status, exported, not_exported);
+        return print_json(c, cases, status, exported, not_exported) ? status : 2;
+    }
+    const bool said = summarize(c, cases);
+    const int status = status_of(c, cases, said);
+    return o.exporting ? export_after(o, c, cases, status, exported, not_exported) : status;
+}
+
 // Every case the command line names, each said, then the summary; the
 // status they give.
 int check(const options &o)
@@ -340,20 +357,7 @@ int check(const options &o)
         else
             check_file(t, o.write, c);
     }
-    const std::int64_t cases = std::accumulate(c.of.begin(), c.of.end(), std::int64_t{0});
-    if (o.json) {
-        int status = status_of(c, cases, true);
-        std::string exported, not_exported;
-        if (o.exporting)
-            status = export_after(o, c, cases, status, exported, not_exported);
-        return print_json(c, cases, status, exported, not_exported) ? status : 2;
-    }
-    const bool said = summarize(c, cases);
-    const int status = status_of(c, cases, said);
-    if (!o.exporting)
-        return status;
-    std::string exported, not_exported;
-    return export_after(o, c, cases, status, exported, not_exported);
+    return conclude(o, c);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "digest.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -138,52 +139,56 @@ bool zip_end(zip_writer &z)
     return patch(z, e.offset + 30 + e.name.size() + 4, b);
 }
 
-bool zip_finish(zip_writer &z)
+namespace {
+
+// The entry's record in the central directory.
+std::string central_record(const zip_entry &e, std::uint64_t zip64_at)
 {
-    const std::uint64_t start = z.at;
-    for (const zip_entry &e : z.entries) {
-        const bool big_size = e.size >= z.zip64_at;
-        const bool big_offset = e.offset >= z.zip64_at;
-        const std::uint32_t extra = (big_size ? 16 : 0) + (big_offset ? 8 : 0);
-        std::string b;
-        put32(b, 0x02014b50);
-        put16(b, made_by);
-        put16(b, version(extra > 0 || e.local64));
-        put16(b, 0);
-        put16(b, 0);
-        put16(b, dos_time);
-        put16(b, dos_date);
-        put32(b, e.crc);
-        put32(b, low32(e.size, big_size));
-        put32(b, low32(e.size, big_size));
-        put16(b, static_cast<std::uint32_t>(e.name.size()));
-        put16(b, extra > 0 ? extra + 4 : 0);
-        put16(b, 0); // no comment
-        put16(b, 0); // disk 0
-        put16(b, 0); // internal attributes
-        put32(b, unix_mode);
-        put32(b, low32(e.offset, big_offset));
-        b.append(e.name);
-        if (extra > 0) {
-            put16(b, 1);
-            put16(b, extra);
-            if (big_size) {
-                put64(b, e.size);
-                put64(b, e.size);
-            }
-            if (big_offset)
-                put64(b, e.offset);
+    const bool big_size = e.size >= zip64_at;
+    const bool big_offset = e.offset >= zip64_at;
+    const std::uint32_t extra = (big_size ? 16 : 0) + (big_offset ? 8 : 0);
+    std::string b;
+    put32(b, 0x02014b50);
+    put16(b, made_by);
+    put16(b, version(extra > 0 || e.local64));
+    put16(b, 0);
+    put16(b, 0);
+    put16(b, dos_time);
+    put16(b, dos_date);
+    put32(b, e.crc);
+    put32(b, low32(e.size, big_size));
+    put32(b, low32(e.size, big_size));
+    put16(b, static_cast<std::uint32_t>(e.name.size()));
+    put16(b, extra > 0 ? extra + 4 : 0);
+    put16(b, 0); // no comment
+    put16(b, 0); // disk 0
+    put16(b, 0); // internal attributes
+    put32(b, unix_mode);
+    put32(b, low32(e.offset, big_offset));
+    b.append(e.name);
+    if (extra > 0) {
+        put16(b, 1);
+        put16(b, extra);
+        if (big_size) {
+            put64(b, e.size);
+            put64(b, e.size);
         }
-        if (!out(z, b))
-            return false;
+        if (big_offset)
+            put64(b, e.offset);
     }
-    const std::uint64_t size = z.at - start;
-    const std::uint64_t count = z.entries.size();
-    const bool big = count >= (z.zip64_at < 0xffff ? z.zip64_at : 0xffff) || size >= z.zip64_at || start >= z.zip64_at;
+    return b;
+}
+
+// The end of the central directory of count entries, size bytes from
+// start; its ZIP64 records first where any figure needs them (end64: where
+// those begin).
+std::string end_records(std::uint64_t count, std::uint64_t size, std::uint64_t start, std::uint64_t end64,
+                        std::uint64_t zip64_at)
+{
+    const bool big = count >= std::min<std::uint64_t>(zip64_at, 0xffff) || size >= zip64_at || start >= zip64_at;
     std::string b;
     if (big) {
-        const std::uint64_t end64 = z.at;
-        put32(b, 0x06064b50); // the ZIP64 end of the central directory
+        put32(b, 0x06064b50);
         put64(b, 44);
         put16(b, made_by);
         put16(b, version(true));
@@ -206,5 +211,16 @@ bool zip_finish(zip_writer &z)
     put32(b, low32(size, big));
     put32(b, low32(start, big));
     put16(b, 0);
-    return out(z, b);
+    return b;
+}
+
+} // namespace
+
+bool zip_finish(zip_writer &z)
+{
+    const std::uint64_t start = z.at;
+    for (const zip_entry &e : z.entries)
+        if (!out(z, central_record(e, z.zip64_at)))
+            return false;
+    return out(z, end_records(z.entries.size(), z.at - start, start, z.at, z.zip64_at));
 }
