@@ -1,6 +1,7 @@
 // paritycheck --export, --lengths and --format json run end to end on
 // folders paritygen writes: every format's names and bytes against the
 // folder, the zips read back, the exports refused, the documents literal.
+#include "json.h"
 #include "run_files.h"
 #include "zip_read.h"
 
@@ -235,11 +236,11 @@ TEST_F(Export, TheDescriptionHoldsTheNameTheUuidAndTheLimits)
     fs::create_directories(top / "x2");
     ASSERT_EQ(check("--export kattis " + quote(top / "x2/abc") +
                     " --uuid 01234567-89ab-5def-8123-456789abcdef"
-                    " --name 'A \"B\"'")
+                    " --name \"A\\B\"")
                   .status,
               0);
     EXPECT_EQ(slurp(top / "x2/abc/problem.yaml"),
-              "problem_format_version: 2025-09\nname: \"A \\\"B\\\"\"\nuuid: 01234567-89ab-5def-8123-456789abcdef\n");
+              "problem_format_version: 2025-09\nname: \"A\\\\B\"\nuuid: 01234567-89ab-5def-8123-456789abcdef\n");
 
     ASSERT_EQ(check("--export domjudge " + quote(top / "d.zip") + " --time-limit 2").status, 0);
     const std::map<std::string, std::string> d = files_of(top / "d.zip");
@@ -374,7 +375,9 @@ TEST_F(Export, JsonIsOneDocumentOfTheLines)
     fs::remove(work / ".12.out");
     const result e = check("--format json --export plain " + quote(top / "p"));
     EXPECT_EQ(e.status, 0);
-    EXPECT_NE(e.out.find(",\"exported\":\"" + (top / "p").string() + "\",\"status\":0}\n"), std::string::npos) << e.out;
+    std::string place;
+    add_json_string(place, (top / "p").string());
+    EXPECT_NE(e.out.find(",\"exported\":" + place + ",\"status\":0}\n"), std::string::npos) << e.out;
 #ifndef _WIN32
     // A folder's name that is not UTF-8, escaped as the lines show it.
     fs::create_directories(top / "d\xff");

@@ -16,18 +16,20 @@ struct read_entry {
     bool crc_right = false;
 };
 
-inline std::uint64_t le(const std::string &z, std::size_t at, int bytes)
+// A little-endian field; the archives the tests read are small.
+inline std::size_t le(const std::string &z, std::size_t at, int bytes)
 {
     std::uint64_t v = 0;
     for (int k = bytes; k-- > 0;)
         v = v << 8 | static_cast<unsigned char>(z.at(at + static_cast<std::size_t>(k)));
-    return v;
+    return static_cast<std::size_t>(v);
 }
 
 inline std::vector<read_entry> unzipped(const std::string &z)
 {
     std::size_t end = z.rfind(std::string("PK\5\6", 4));
-    std::uint64_t count = le(z, end + 10, 2), start = le(z, end + 16, 4);
+    std::size_t count = le(z, end + 10, 2);
+    std::size_t start = le(z, end + 16, 4);
     if (count == 0xffff || start == 0xffffffff) {
         const std::size_t locator = end - 20;
         EXPECT_EQ(le(z, locator, 4), 0x07064b50U);
@@ -38,10 +40,11 @@ inline std::vector<read_entry> unzipped(const std::string &z)
     }
     std::vector<read_entry> out;
     std::size_t at = start;
-    for (std::uint64_t k = 0; k < count; ++k) {
+    for (std::size_t k = 0; k < count; ++k) {
         EXPECT_EQ(le(z, at, 4), 0x02014b50U);
         const std::uint32_t crc = static_cast<std::uint32_t>(le(z, at + 16, 4));
-        std::uint64_t size = le(z, at + 24, 4), offset = le(z, at + 42, 4);
+        std::size_t size = le(z, at + 24, 4);
+        std::size_t offset = le(z, at + 42, 4);
         const std::size_t name_n = le(z, at + 28, 2), extra_n = le(z, at + 30, 2), comment_n = le(z, at + 32, 2);
         read_entry e;
         e.name = z.substr(at + 46, name_n);
