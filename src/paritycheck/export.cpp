@@ -195,7 +195,8 @@ std::string read_case(const std::string &dir, std::int64_t n, verdict &v, std::i
         return cannot("read", name, err != 0 ? err : ENOENT);
     size = f.size;
     exact_reader r;
-    std::vector<char> buf(std::size_t{1} << 20);
+    // One buffer for every case: a folder of small cases allocates it once.
+    static std::vector<char> buf(std::size_t{1} << 20);
     std::int64_t off = 0;
     std::string why;
     for (;;) {

@@ -15,10 +15,14 @@ namespace {
 std::atomic<bool> noted{false};
 
 // Runs on a thread of its own: the export sees the mark between two
-// writes, removes what it made and ends.
-BOOL WINAPI note(DWORD)
+// writes, removes what it made and ends.  A closed console, a logoff or a
+// shutdown ends the process as soon as the handler returns, so there the
+// handler waits for the export's own end.
+BOOL WINAPI note(DWORD event)
 {
     noted = true;
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        Sleep(INFINITE);
     return TRUE;
 }
 
