@@ -53,9 +53,30 @@ TEST(Digest, Sha1GivesTheStandardsVectorsInPiecesOfAnySize)
             EXPECT_EQ(sha1_of(r.in, piece), r.digest) << r.in.size() << " bytes in pieces of " << piece;
 }
 
+// The CRC a bit at a time, as the polynomial defines it.
+std::uint32_t crc_by_bits(const std::string &s)
+{
+    std::uint32_t c = 0xffffffff;
+    for (const char ch : s) {
+        c ^= static_cast<unsigned char>(ch);
+        for (int k = 0; k < 8; ++k)
+            c = c & 1 ? 0xedb88320 ^ (c >> 1) : c >> 1;
+    }
+    return ~c;
+}
+
 TEST(Digest, Crc32AndUuid5GiveTheKnownValues)
 {
     EXPECT_EQ(crc32(0, "123456789", 9), 0xcbf43926U);
+    // Every length and start around the eight bytes taken at once.
+    std::string bytes;
+    for (int k = 0; k < 300; ++k)
+        bytes += static_cast<char>(k * 37 + k / 7);
+    for (std::size_t start = 0; start < 9; ++start)
+        for (std::size_t n = 0; start + n <= bytes.size(); n += 7) {
+            const std::string s = bytes.substr(start, n);
+            ASSERT_EQ(crc32(0, s.data(), s.size()), crc_by_bits(s)) << start << " " << n;
+        }
     EXPECT_EQ(crc32(crc32(0, "1234", 4), "56789", 5), 0xcbf43926U);
     EXPECT_EQ(crc32(0, "", 0), 0U);
     std::array<unsigned char, 16> dns{};

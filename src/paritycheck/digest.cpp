@@ -53,17 +53,23 @@ void compress(sha1 &s, const unsigned char *b)
     s.h[4] += e;
 }
 
-// The table of the CRC's remainders of each byte, made once.
+// The tables of the CRC's remainders, made once: of[0] a byte's, and
+// of[k] a byte's followed by k zero bytes, so that eight bytes take eight
+// lookups that do not wait on each other (slicing by eight), where one
+// byte at a time waits on the byte before.
 struct crc_table {
-    std::uint32_t of[256];
+    std::uint32_t of[8][256];
     crc_table()
     {
         for (std::uint32_t n = 0; n < 256; ++n) {
             std::uint32_t c = n;
             for (int k = 0; k < 8; ++k)
                 c = c & 1 ? 0xedb88320 ^ (c >> 1) : c >> 1;
-            of[n] = c;
+            of[0][n] = c;
         }
+        for (std::size_t k = 1; k < 8; ++k)
+            for (std::size_t n = 0; n < 256; ++n)
+                of[k][n] = (of[k - 1][n] >> 8) ^ of[0][of[k - 1][n] & 0xff];
     }
 };
 
@@ -122,10 +128,18 @@ std::array<unsigned char, 20> finish(sha1 &s)
 std::uint32_t crc32(std::uint32_t crc, const void *p, std::size_t n)
 {
     static const crc_table table;
+    const auto &t = table.of;
     const auto *b = static_cast<const unsigned char *>(p);
     crc = ~crc;
-    for (std::size_t k = 0; k < n; ++k)
-        crc = table.of[(crc ^ b[k]) & 0xff] ^ (crc >> 8);
+    for (; n >= 8; b += 8, n -= 8) {
+        // The bytes as a little-endian word, whatever the machine's order.
+        const std::uint32_t lo = crc ^ (std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+                                        std::uint32_t{b[3]} << 24);
+        crc = t[7][lo & 0xff] ^ t[6][(lo >> 8) & 0xff] ^ t[5][(lo >> 16) & 0xff] ^ t[4][lo >> 24] ^ t[3][b[4]] ^
+              t[2][b[5]] ^ t[1][b[6]] ^ t[0][b[7]];
+    }
+    for (; n > 0; ++b, --n)
+        crc = t[0][(crc ^ *b) & 0xff] ^ (crc >> 8);
     return ~crc;
 }
 

@@ -8,6 +8,7 @@
 #include "files.h"
 #include "json.h"
 #include "report.h"
+#include "scan.h"
 #include "zip.h"
 
 #include <algorithm>
@@ -157,18 +158,23 @@ struct to_lf {
 void convert(to_lf &s, const char *p, std::size_t n, std::string &out)
 {
     out.clear();
-    for (std::size_t k = 0; k < n; ++k) {
-        const char c = p[k];
+    const char *const end = p + n;
+    while (p < end) {
         if (s.cr) {
             s.cr = false;
             out += '\n';
-            if (c == '\n')
-                continue;
+            if (*p == '\n')
+                ++p;
+            continue;
         }
-        if (c == '\r')
+        const auto *cr = static_cast<const char *>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+        const char *const run_end = cr != nullptr ? cr : end;
+        out.append(p, run_end);
+        p = run_end;
+        if (cr != nullptr) {
             s.cr = true;
-        else
-            out += c;
+            ++p;
+        }
     }
     if (!out.empty())
         s.last = out.back();
@@ -181,42 +187,48 @@ void finish_lf(to_lf &s, bool any, std::string &out)
         out += '\n';
 }
 
+// Case n's input file's own name, .N.in.  (Built by appending: GCC 12's
+// -Wrestrict takes "." + a string for an overlapping copy.)
+std::string input_name(std::int64_t n)
+{
+    std::string s(1, '.');
+    s += std::to_string(n);
+    s += ".in";
+    return s;
+}
+
 // Every read of a case goes through here: case n's input file in folder
-// dir, piece by piece to each (false stops it), as the checker reads it,
-// with the verdict it gives; its size at the opening into size.  Returns
-// why it cannot be read, or nothing.
+// dir, judged as the checker judges it (the verdict into v), then, where it
+// is well formed, its bytes piece by piece to each (false stops it), read
+// from the same open file up to the size it had when opened (into size).
+// Returns why it cannot be read, or nothing.
 std::string read_case(const std::string &dir, std::int64_t n, verdict &v, std::int64_t &size,
                       const std::function<bool(const char *, std::size_t)> &each)
 {
-    const std::string name = in_folder(dir, "." + std::to_string(n) + ".in");
+    const std::string name = in_folder(dir, input_name(n));
     in_file f;
     int err = 0;
     if (open_in(name.c_str(), f, err) != file_kind::plain)
         return cannot("read", name, err != 0 ? err : ENOENT);
     size = f.size;
-    exact_reader r;
+    std::string why;
+    if (!read_input(f, v, err))
+        why = cannot("read", name, err);
+    else
+        bound_length(f, v);
     // One buffer for every case: a folder of small cases allocates it once.
     static std::vector<char> buf(std::size_t{1} << 20);
-    std::int64_t off = 0;
-    std::string why;
-    for (;;) {
-        const std::int64_t got = read_in(f, buf.data(), buf.size(), off, err);
-        if (got < 0) {
-            why = cannot("read", name, err);
+    for (std::int64_t off = 0; why.empty() && v.ok && off < size;) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(size - off, std::ssize(buf)));
+        const std::int64_t got = read_in(f, buf.data(), want, off, err);
+        if (got <= 0) {
+            why = got < 0 ? cannot("read", name, err) : "the case " + shown_name(name) + " was cut while it was read";
             break;
         }
-        if (got == 0)
-            break;
-        feed(r, buf.data(), static_cast<std::size_t>(got));
         off += got;
-        if (!each(buf.data(), static_cast<std::size_t>(got))) {
+        if (!each(buf.data(), static_cast<std::size_t>(got)))
             why = "stopped";
-            break;
-        }
     }
-    v = finish(r);
-    if (why.empty())
-        bound_length(f, v);
     close_in(f);
     return why;
 }
@@ -450,7 +462,7 @@ bool make_temp(package &p, const std::string &dest)
 // is asked for.
 bool put_case(package &p, const std::string &dir, std::int64_t n, const case_names &names, bool lf, sha1 &contents)
 {
-    feed(contents, std::to_string(n) + "\n");
+    std::uint32_t crc = 0;
     verdict v;
     std::int64_t size = 0;
     to_lf state;
@@ -464,7 +476,7 @@ bool put_case(package &p, const std::string &dir, std::int64_t n, const case_nam
             if (!begin_file(p, names.in, static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)) + 1))
                 return false;
         }
-        feed(contents, b, m);
+        crc = crc32(crc, b, m);
         any = any || m > 0;
         if (lf) {
             convert(state, b, m, piece);
@@ -478,6 +490,11 @@ bool put_case(package &p, const std::string &dir, std::int64_t n, const case_nam
         p.why = unread;
         return false;
     }
+    if (!v.ok) {
+        p.why = "the case " + shown_name(in_folder(dir, input_name(n))) +
+                " changed since it was checked: " + malformed_text(v);
+        return false;
+    }
     if (!begun && !begin_file(p, names.in, 1))
         return false;
     if (lf) {
@@ -487,13 +504,11 @@ bool put_case(package &p, const std::string &dir, std::int64_t n, const case_nam
     }
     if (!end_file(p))
         return false;
-    if (!v.ok) {
-        p.why = "the case " + shown_name(in_folder(dir, "." + std::to_string(n) + ".in")) +
-                " changed since it was checked: " + malformed_text(v);
-        return false;
-    }
     const std::string answer = std::to_string(v.answer) + (lf ? "\n" : "");
-    feed(contents, answer);
+    // The uuid's digest takes each case as its number, its input's size and
+    // CRC-32, and its answer: SHA-1 over every byte of a large folder would
+    // take longer than the check and the copy together.
+    feed(contents, std::to_string(n) + " " + std::to_string(size) + " " + std::to_string(crc) + " " + answer + "\n");
     return put_file(p, names.out, answer) && !stop_asked();
 }
 
