@@ -10,6 +10,7 @@ namespace {
 
 const char *in_name = nullptr;
 const char *out_name = nullptr;
+folder_handle names_at = no_folder;
 
 } // namespace
 
@@ -20,7 +21,7 @@ left_over remove_case()
     left_over l;
     if (unfinished) {
         for (const char *name : {in_name, out_name}) {
-            const int err = remove_plain(name);
+            const int err = remove_plain(name, names_at);
             if (err != 0 && l.name == nullptr)
                 l = {name, err};
         }
@@ -47,6 +48,11 @@ void name_case(const char *in, const char *out)
 {
     in_name = in;
     out_name = out;
+}
+
+void case_folder(folder_handle at)
+{
+    names_at = at;
 }
 
 const char *case_name(bool answer)

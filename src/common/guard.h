@@ -23,6 +23,8 @@
 // case one with its file operation (guard_win32.cpp).
 #pragma once
 
+#include "files.h"
+
 #include <cstdio>
 
 // Installs the handlers, before anything is read, so that an interruption
@@ -37,10 +39,11 @@ void guard_case(const char *in, const char *out);
 // a time, a temporary one to be renamed into place (create_new).
 void guard_files();
 
-// Removes name if it is a plain file, never a directory, link, FIFO or
-// device, whose removal could reach past the name.  Returns 0, or the
-// system's reason why a plain file under the name could not be removed.
-int remove_plain(const char *name);
+// Removes name (in the held folder at, if one) if it is a plain file, never
+// a directory, link, FIFO or device, whose removal could reach past the
+// name.  Returns 0, or the system's reason why a plain file under the name
+// could not be removed.
+int remove_plain(const char *name, folder_handle at = no_folder);
 
 // What closing a file does to the case: the closing of its answer file
 // finishes it.
@@ -67,12 +70,13 @@ begun begin_case(bool stale);
 // does; no step of the case.  On failure, errno holds the reason.
 std::FILE *create(const char *name);
 
-// Creates name for writing in binary mode, where nothing at all stands
+// Creates name (in the held folder at, if one, which stays held until the
+// file is finished) for writing in binary mode, where nothing at all stands
 // under it (a link is never followed), with the mode the umask leaves of
 // 0666, and makes it the unfinished file: it is the guard's to remove only
 // once it is ours, so a name refused is never removed.  On failure, errno
 // holds the reason, EEXIST where something stands there.
-std::FILE *create_new(const char *name);
+std::FILE *create_new(const char *name, folder_handle at = no_folder);
 
 // Closes f, as fclose does, and takes the step with it.  A failed close
 // finishes nothing: the case is left for drop_case.

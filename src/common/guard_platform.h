@@ -20,5 +20,9 @@ void name_case(const char *in, const char *out);
 // The case's input file's name, or its answer file's.
 const char *case_name(bool answer);
 
+// The held folder the case's names are in (no_folder: the current one);
+// set where no handler can run meanwhile.
+void case_folder(folder_handle at);
+
 // Each platform's: makes the handlers that call remove_case.
 void install_handlers();

@@ -52,12 +52,13 @@ begun refused(const char *step, const char *name, int err)
 
 } // namespace
 
-// lstat and unlink are safe in a signal handler.  A name lstat cannot reach
-// holds no plain file to remove.
-int remove_plain(const char *name)
+// fstatat and unlinkat are safe in a signal handler.  A name fstatat cannot
+// reach holds no plain file to remove.
+int remove_plain(const char *name, folder_handle at)
 {
+    const int fd = at == no_folder ? AT_FDCWD : static_cast<int>(at);
     struct stat st {};
-    if (lstat(name, &st) != 0 || !S_ISREG(st.st_mode) || unlink(name) == 0)
+    if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || unlinkat(fd, name, 0) == 0)
         return 0;
     return errno == ENOENT ? 0 : errno;
 }
@@ -130,7 +131,7 @@ std::FILE *create(const char *name)
 // it is named the unfinished one: a signal meanwhile then finds the file the
 // guard's, and a name refused is never the guard's.  No wait is possible in
 // between: an exclusive create opens no FIFO.
-std::FILE *create_new(const char *name)
+std::FILE *create_new(const char *name, folder_handle at)
 {
     sigset_t stop;
     sigset_t was;
@@ -138,10 +139,12 @@ std::FILE *create_new(const char *name)
     for (int sig : stop_signals)
         sigaddset(&stop, sig);
     sigprocmask(SIG_BLOCK, &stop, &was);
-    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = openat(at == no_folder ? AT_FDCWD : static_cast<int>(at), name,
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     const int err = errno;
     if (fd >= 0) {
         name_case(name, name);
+        case_folder(at);
         unfinished = 1;
     }
     sigprocmask(SIG_SETMASK, &was, nullptr);

@@ -5,11 +5,13 @@
 #include "guard.h"
 
 #include "errno_win32.h"
+#include "files_win32.h"
 #include "guard_platform.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include <fcntl.h>
 #include <io.h>
@@ -42,8 +44,10 @@ BOOL WINAPI on_console_event(DWORD event)
 } // namespace
 
 // Not a directory, and not a link or junction either.
-int remove_plain(const char *name)
+int remove_plain(const char *own, folder_handle at)
 {
+    const std::string whole = name_in(at, own);
+    const char *name = whole.c_str();
     DWORD a = GetFileAttributesA(name);
     if (a == INVALID_FILE_ATTRIBUTES || (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
         return 0;
@@ -139,16 +143,17 @@ std::FILE *create(const char *name)
 
 // CREATE_NEW fails where anything stands under the name, a link or a
 // junction included, and never follows one.
-std::FILE *create_new(const char *name)
+std::FILE *create_new(const char *name, folder_handle at)
 {
     AcquireSRWLockExclusive(&step_lock);
-    HANDLE h = open_for_writing(name, CREATE_NEW);
+    HANDLE h = open_for_writing(name_in(at, name).c_str(), CREATE_NEW);
     std::FILE *f = nullptr;
     int err = 0;
     if (h == INVALID_HANDLE_VALUE) {
         err = errno_of(GetLastError());
     } else {
         name_case(name, name);
+        case_folder(at);
         unfinished = 1;
         f = stream_of(h, err);
     }

@@ -9,6 +9,8 @@
 // file or folder cannot be read or written.
 
 #include "cases.h"
+#include "files.h"
+#include "folder.h"
 #include "guard.h"
 #include "help.h"
 #include "lock.h"
@@ -20,15 +22,11 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <numeric>
-#include <set>
 #include <string>
-#include <system_error>
+#include <utility>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -50,12 +48,6 @@ struct options {
     bool write = false;
     std::vector<std::string> targets; // folders and input files, in order
 };
-
-bool is_folder(const std::string &name)
-{
-    std::error_code ec;
-    return fs::is_directory(name, ec);
-}
 
 bool ends_in(const std::string &s)
 {
@@ -87,7 +79,7 @@ int read_options(int argc, char **argv, options &o)
             o.write = true;
         } else if (more && a.size() > 1 && a[0] == '-') {
             return usage_error("unknown option '" + shown_name(a) + "'");
-        } else if (!is_folder(a) && !ends_in(a)) {
+        } else if (!is_folder(a.c_str()) && !ends_in(a)) {
             return usage_error("'" + shown_name(a) + "' is neither a folder nor an input file NAME.in");
         } else {
             o.targets.push_back(a);
@@ -96,50 +88,76 @@ int read_options(int argc, char **argv, options &o)
     return -1;
 }
 
-// Where a named input file's answer goes, and whose lock guards it.
-std::string folder_of(const std::string &name)
+// What the command line names: each folder once, opened and held from
+// here to the end, and what is checked in it, in order.  One folder named
+// two ways, or through a link, is one, told by what it is, not by its name:
+// its cases are counted once, and a second lock of ours would find the
+// first.
+struct named_cases {
+    std::vector<folder> dirs;
+    struct target {
+        std::size_t dir;
+        std::string file; // "": every case of the folder
+    };
+    std::vector<target> targets;
+    std::vector<bool> whole; // whether a folder's every case is a target
+};
+
+// The folder dir of the table, opened if it is not there yet.
+std::size_t folder_in(named_cases &t, const std::string &dir, bool named)
 {
-    if (is_folder(name))
-        return name;
-    const fs::path p = fs::path(name).parent_path();
-    return p.empty() ? "." : p.string();
+    folder f = open_folder(dir, named);
+    for (std::size_t k = 0; k < t.dirs.size(); ++k)
+        if (!f.id.empty() && t.dirs[k].id == f.id)
+            return k;
+    t.dirs.push_back(std::move(f));
+    t.whole.push_back(false);
+    return t.dirs.size() - 1;
 }
 
-// Each folder that the targets' cases are in, once.  One folder named two
-// ways is one, told by what it is, not by its name: a second lock of ours
-// would find the first.
-std::vector<std::string> folders_of(const std::vector<std::string> &targets)
+named_cases name_cases(const std::vector<std::string> &targets)
 {
-    std::set<std::string> seen;
-    std::vector<std::string> dirs;
-    for (const auto &t : targets) {
-        const std::string dir = folder_of(t);
-        std::string id;
-        int err = 0;
-        if (!folder_identity(dir.c_str(), id, err) || seen.insert(id).second)
-            dirs.push_back(dir);
+    named_cases t;
+    if (targets.empty()) {
+        t.targets.push_back({folder_in(t, ".", false), ""});
+        t.whole.back() = true;
+        return t;
     }
-    return dirs;
+    for (const auto &a : targets) {
+        if (!is_folder(a.c_str())) {
+            t.targets.push_back({folder_in(t, folder_part(a), true), a});
+            continue;
+        }
+        const std::size_t k = folder_in(t, a, true);
+        if (t.whole[k])
+            continue;
+        // Its cases are shown behind the name the folder is checked by.
+        t.dirs[k].name = a;
+        t.dirs[k].shown = in_folder(a, "");
+        t.whole[k] = true;
+        t.targets.push_back({k, ""});
+    }
+    return t;
 }
 
 // The locks of every folder that --write may write in, all taken before
 // anything is read, as paritygen takes its folder's.  A folder that cannot
 // be locked is written anyway, as paritygen writes it, but not without a
 // word.
-bool lock_all(const std::vector<std::string> &dirs)
+bool lock_all(const std::vector<folder> &dirs)
 {
     for (const auto &dir : dirs) {
         int err = 0;
-        switch (lock_folder(dir.c_str(), err)) {
+        switch (lock(dir, err)) {
         case lock_state::busy:
-            report(busy_folder(dir));
+            report(busy_folder(dir.name));
             return false;
         case lock_state::unlocked:
             // A folder that is not there is nothing to write in: reading
             // the case there will say so.
             if (err == ENOENT || err == ENOTDIR)
                 break;
-            report(cannot("lock", shown_folder(dir), 0) + " (" + std::strerror(err) +
+            report(cannot("lock", shown_folder(dir.name), 0) + " (" + std::strerror(err) +
                    "); a run writing in it at the same time could leave a wrong pair");
             break;
         case lock_state::held:
@@ -175,28 +193,25 @@ int status_of(const tally_of_verdicts &c, std::int64_t cases, bool said)
 // status they give.
 int check(const options &o)
 {
-    const std::vector<std::string> targets = o.targets.empty() ? std::vector<std::string>{"."} : o.targets;
-    const std::vector<std::string> dirs = folders_of(targets);
+    named_cases t = name_cases(o.targets);
     // A run writing in a folder now is said before --write takes its own
     // locks, which it would find, and then stops it; a check says it of a
     // folder as it lists it, and of a named file's folder here.
-    std::vector<std::string> busy;
-    for (const auto &dir : dirs)
-        if ((o.write || !is_folder(dir) || std::find(targets.begin(), targets.end(), dir) == targets.end()) &&
-            run_now(dir, shows_a_run(dir)))
-            busy.push_back(dir);
-    if (o.write && !lock_all(dirs))
+    std::vector<std::size_t> busy;
+    for (std::size_t k = 0; k < t.dirs.size(); ++k)
+        if ((o.write || !t.whole[k]) && !list_cases(t.dirs[k]) && run_now(t.dirs[k]))
+            busy.push_back(k);
+    if (o.write && !lock_all(t.dirs))
         return 2;
-    for (const auto &dir : busy)
-        say_run(dir);
+    for (const std::size_t k : busy)
+        say_run(t.dirs[k]);
+    pause_for_tests();
     tally_of_verdicts c;
-    if (o.targets.empty())
-        check_folder(".", false, o.write, c);
-    for (const auto &t : o.targets) {
-        if (is_folder(t))
-            check_folder(t, true, o.write, c);
+    for (const auto &[k, file] : t.targets) {
+        if (file.empty())
+            check_folder(t.dirs[k], o.write, c);
         else
-            check_file(t, o.write, c);
+            check_file(t.dirs[k], file, o.write, c);
     }
     const std::int64_t cases = std::accumulate(c.of.begin(), c.of.end(), std::int64_t{0});
     const bool said = summarize(c, cases);
