@@ -599,8 +599,8 @@ TEST_P(Swapped, AnswerLandsInTheFolderRead)
     }
     if (link)
         fs::create_directory_symlink("a", work / "l");
-    const std::string cmd = "PARITYCHECK_TEST_WAIT_FOR='" + (work / "go").string() + "' " + checker() +
-                            " --write " + (link ? "l" : "a") + " 2>&1";
+    const std::string cmd = "PARITYCHECK_TEST_WAIT_FOR='" + (work / "go").string() + "' " + checker() + " --write " +
+                            (link ? "l" : "a") + " 2>&1";
     std::FILE *run = popen(cmd.c_str(), "r");
     ASSERT_NE(run, nullptr);
     for (int k = 0; k < 2000 && !folder_busy((work / "a").c_str()); ++k)

@@ -140,8 +140,9 @@ file_kind file_kind_of(const char *own, int &err, folder_handle at)
 file_kind open_in(const char *own, in_file &f, int &err, folder_handle at)
 {
     err = 0;
-    HANDLE h = CreateFileA(name_in(at, own).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileA(name_in(at, own).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD e = GetLastError();
         err = errno_of(e);
@@ -191,11 +192,11 @@ std::error_code list_folder(folder_handle at, const std::function<void(std::stri
         return {errno_of(why), std::generic_category()};
     }
     DWORD why = 0;
-    do {
-        // A link or a device may be anything: looked at before it is opened.
-        const DWORD a = e.dwFileAttributes;
-        each(e.cFileName, (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0);
-    } while (FindNextFileA(d, &e) || (why = GetLastError()) != ERROR_NO_MORE_FILES);
+    // A FIFO under Wine lists with a plain file's attributes, and a link or a
+    // device may be anything: every name is looked at before it is opened.
+    do
+        each(e.cFileName, false);
+    while (FindNextFileA(d, &e) || (why = GetLastError()) != ERROR_NO_MORE_FILES);
     FindClose(d);
     return why == ERROR_NO_MORE_FILES ? std::error_code() : std::error_code(errno_of(why), std::generic_category());
 }

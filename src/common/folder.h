@@ -29,12 +29,12 @@ struct case_files {
 };
 
 struct folder {
-    std::string name;             // as the user named it
-    std::string shown;            // what its cases' names are shown behind: "" or "DIR/"
-    folder_handle at = no_folder; // no_folder where it could not be held
-    bool readable = false;        // held so that it may be listed and locked
-    int err = 0;                  // and if not, why not
-    std::string id;               // its identity; "" where it cannot be told
+    std::string name;              // as the user named it
+    std::string shown;             // what its cases' names are shown behind: "" or "DIR/"
+    folder_handle at = no_folder;  // no_folder where it could not be held
+    bool readable = false;         // held so that it may be listed and locked
+    int err = 0;                   // and if not, why not
+    std::string id;                // its identity; "" where it cannot be told
     std::vector<case_files> cases; // once listed
     bool temporary = false;        // a temporary answer file is there, once listed
 
@@ -93,5 +93,4 @@ found read_case_input(folder_handle at, const char *name, listed seen, verdict &
 
 // Reads the answer file name into a; where shown is given, what it holds as
 // a message shows it: its number, or its bytes quoted.
-found read_answer_file(folder_handle at, const char *name, listed seen, answer_text &a, std::string *shown,
-                       int &err);
+found read_answer_file(folder_handle at, const char *name, listed seen, answer_text &a, std::string *shown, int &err);

@@ -80,10 +80,10 @@ bool marked(const struct stat &st)
         unsigned min = 0;
         unsigned long long ino = 0;
         long long start = 0;
-        found = std::sscanf(line, "%*d: %15s %*s %15s %*s %x:%x:%llu %lld", kind, type, &maj, &min, &ino, &start) ==
-                    6 &&
-                std::strcmp(kind, "OFDLCK") == 0 && std::strcmp(type, "READ") == 0 && start == mark_at &&
-                maj == major(st.st_dev) && min == minor(st.st_dev) && ino == st.st_ino;
+        found =
+            std::sscanf(line, "%*d: %15s %*s %15s %*s %x:%x:%llu %lld", kind, type, &maj, &min, &ino, &start) == 6 &&
+            std::strcmp(kind, "OFDLCK") == 0 && std::strcmp(type, "READ") == 0 && start == mark_at &&
+            maj == major(st.st_dev) && min == minor(st.st_dev) && ino == st.st_ino;
     }
     std::fclose(f);
     return found;

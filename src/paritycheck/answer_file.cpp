@@ -18,8 +18,7 @@ std::string unforeseen_part()
     return hex;
 }
 
-std::string put_answer(const std::string &out, std::int64_t v, std::string (*pick)(), folder_handle at,
-                       std::size_t own)
+std::string put_answer(const std::string &out, std::int64_t v, std::string (*pick)(), folder_handle at, std::size_t own)
 {
     guard_files();
     // A name is tried only where nothing stands: whatever another user put
