@@ -29,7 +29,12 @@ TEST_F(Folder, ListsCasesInOrder)
     const char *kind[] = {"-", "plain", "look"};
     for (const case_files &c : f.cases)
         rows += std::to_string(c.n) + " " + kind[static_cast<int>(c.in)] + " " + kind[static_cast<int>(c.out)] + "; ";
+#ifdef _WIN32
+    // Every name is looked at there: a listing does not tell a FIFO.
+    EXPECT_EQ(rows, "-2 look -; 3 - look; 10 look -; 11 look look; 12 look -; ");
+#else
     EXPECT_EQ(rows, "-2 plain -; 3 - plain; 10 plain -; 11 plain plain; 12 look -; ");
+#endif
     EXPECT_FALSE(f.temporary);
     spit(work / ".3.out.0123456789abcdef.tmp", "");
     ASSERT_FALSE(list_cases(f));
