@@ -108,7 +108,11 @@ const char *own_name(const folder &f, const std::string &whole)
 
 void case_file(const folder &f, std::string &name, std::int64_t n, std::string_view suffix)
 {
-    name.assign(f.shown);
+    // The folder's part is kept from the case before.
+    if (name.size() >= f.shown.size() && name.compare(0, f.shown.size(), f.shown) == 0)
+        name.resize(f.shown.size());
+    else
+        name.assign(f.shown);
     name += '.';
     add_number(name, n);
     name.append(suffix);

@@ -55,12 +55,14 @@ judged unread(const std::string &name, const std::string &why)
 }
 
 // The case being judged: its two names, whether --write may mend it, and
-// the counts it adds to; and the folder they are in.
+// the counts it adds to; and the folder they are in, which they reach by
+// their parts from own on.
 struct a_case {
     const std::string &in, &out;
     bool write;
     tally_of_verdicts &c;
     const folder &dir;
+    std::size_t own;
 };
 
 // What stands under the answer file's name, read into a, with what it
@@ -68,7 +70,7 @@ struct a_case {
 found look_at_answer(const a_case &k, listed seen, answer_text &a, std::string &was, std::string &why)
 {
     int err = 0;
-    const found f = read_answer_file(k.dir.at, own_name(k.dir, k.out), seen, a, &was, err);
+    const found f = read_answer_file(k.dir.at, k.out.c_str() + k.own, seen, a, &was, err);
     if (f == found::unread)
         why = cannot("read", k.out, err);
     return f;
@@ -108,8 +110,7 @@ judged say_answer(const a_case &k, const verdict &v, const answer_text &a, const
 // keeps the verdict its answer file has, and its line says why.
 judged write_answer(const a_case &k, const verdict &v, const answer_text &a, const std::string &was)
 {
-    const std::size_t own = k.dir.at == no_folder ? 0 : own_part(k.out);
-    const std::string why = put_answer(k.out, v.answer, k.dir.at, own);
+    const std::string why = put_answer(k.out, v.answer, k.dir.at, k.own);
     if (!why.empty()) {
         report(why);
         ++k.c.unwritten;
@@ -167,7 +168,7 @@ judged check_case(const a_case &k, case_files seen)
 {
     verdict v;
     int err = 0;
-    switch (read_case_input(k.dir.at, own_name(k.dir, k.in), seen.in, v, err)) {
+    switch (read_case_input(k.dir.at, k.in.c_str() + k.own, seen.in, v, err)) {
     case found::unread:
     case found::none:
         return unread(k.in, cannot("read", k.in, err));
@@ -210,6 +211,7 @@ void check_folder(folder &f, bool write, tally_of_verdicts &c)
         say_run(f);
     std::string in;
     std::string out;
+    const std::size_t own = f.at == no_folder ? 0 : f.shown.size();
     for (const case_files &has : f.cases) {
         case_file(f, in, has.n, ".in");
         case_file(f, out, has.n, ".out");
@@ -217,7 +219,7 @@ void check_folder(folder &f, bool write, tally_of_verdicts &c)
             say(out, "answer without an input file");
             count(c, judged::alone);
         } else {
-            count(c, check_case({in, out, write, c, f}, has));
+            count(c, check_case({in, out, write, c, f, own}, has));
         }
     }
 }
@@ -225,7 +227,8 @@ void check_folder(folder &f, bool write, tally_of_verdicts &c)
 void check_file(const folder &f, const std::string &name, bool write, tally_of_verdicts &c)
 {
     const std::string out = name.substr(0, name.size() - 3) + ".out";
-    count(c, check_case({name, out, write, c, f}, {0, listed::look, listed::look}));
+    const std::size_t own = f.at == no_folder ? 0 : own_part(name);
+    count(c, check_case({name, out, write, c, f, own}, {0, listed::look, listed::look}));
 }
 
 void pause_for_tests()
