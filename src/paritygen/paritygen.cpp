@@ -169,7 +169,7 @@ int main(int argc, char **argv)
     report_as("paritygen");
     if (const int status = answer_alone(argc, argv); status >= 0)
         return status;
-    guard_case(infile, outfile);
+    guard_cases();
     // Before anything is read or touched, so that a second run in the
     // folder leaves it as it was.
     // A folder that cannot be locked is written as if alone, without a
@@ -194,7 +194,7 @@ int main(int argc, char **argv)
         // The case begins as its input file is opened, which is before its
         // length is asked for; an earlier run's answer goes only once the
         // input file is known to be writable (guard.h).
-        if (!begin_out(o, has_stale(earlier, i)))
+        if (!begin_out(o, infile, outfile, has_stale(earlier, i)))
             return abandon(o, io_error(o));
         std::int64_t m = 0;
         if (!read_length(in, i, m, why))
