@@ -4,6 +4,7 @@
 
 #include "guard_platform.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
@@ -38,6 +39,7 @@ left_over remove_case()
 
 bool hold_names(const char *in, const char *out)
 {
+    assert(unfinished == no_case);
     const std::size_t a = std::strlen(in);
     const std::size_t b = std::strlen(out);
     if (a >= sizeof in_name || b >= sizeof out_name) {
