@@ -90,7 +90,7 @@ TEST_F(Folder, HeldFolderIsTheOneRead)
         spit(work / "a" / ".10.in", "2\n1 2\n");
     }
     std::string name;
-    case_file(f, name, 10, ".in");
+    case_file_name(f, name, 10, ".in");
     verdict v;
     int err = 0;
     ASSERT_EQ(read_case_input(f.at, own_name(f, name), listed::look, v, err), found::file) << err;

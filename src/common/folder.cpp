@@ -106,7 +106,7 @@ const char *own_name(const folder &f, const std::string &whole)
     return f.at == no_folder ? whole.c_str() : whole.c_str() + own_part(whole);
 }
 
-void case_file(const folder &f, std::string &name, std::int64_t n, std::string_view suffix)
+void case_file_name(const folder &f, std::string &name, std::int64_t n, std::string_view suffix)
 {
     // The folder's part is kept from the case before.
     if (name.size() >= f.shown.size() && name.compare(0, f.shown.size(), f.shown) == 0)

@@ -60,7 +60,7 @@ const char *own_name(const folder &f, const std::string &whole);
 
 // Case n's file with suffix (".in", ".out"), shown behind the folder's name,
 // in name: the same buffer for every case.
-void case_file(const folder &f, std::string &name, std::int64_t n, std::string_view suffix);
+void case_file_name(const folder &f, std::string &name, std::int64_t n, std::string_view suffix);
 
 // Takes f's lock (lock.h), where it may be had.
 lock_state lock(const folder &f, int &err);

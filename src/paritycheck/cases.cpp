@@ -213,8 +213,8 @@ void check_folder(folder &f, bool write, tally_of_verdicts &c)
     std::string out;
     const std::size_t own = f.at == no_folder ? 0 : f.shown.size();
     for (const case_files &has : f.cases) {
-        case_file(f, in, has.n, ".in");
-        case_file(f, out, has.n, ".out");
+        case_file_name(f, in, has.n, ".in");
+        case_file_name(f, out, has.n, ".out");
         if (has.in == listed::absent) {
             say(out, "answer without an input file");
             count(c, judged::alone);
