@@ -12,9 +12,10 @@
 #   one case of LEN values, written by paritygen, paritygen_portable, the
 #     write floor, cat copying the very same bytes, and the
 #     printf-per-value baseline;
-#   SMALL cases of length 1, written by paritygen and by bench/files.cpp,
-#     which creates and writes the same files with open/write/close (the
-#     program does one lstat a case more, removing a stale answer file).
+#   GEN_SMALL cases of length 1 and GEN_SMALL_100 of length 100, written by
+#     paritygen and by bench/files.cpp, which creates and writes the same
+#     files with open/write/close, the six system calls a case paritygen
+#     makes too.
 #   paritycheck: one case of CHECK_LEN values checked on the fastest path
 #     (paritycheck) and the portable one alone (paritycheck_portable),
 #     against the read floor: the same file opened and read in 64 KiB
@@ -30,7 +31,8 @@
 #     tmpfs.  ONLY=parityjudge
 #     measures this alone.
 # Prints the machine and the date first, then medians over RUNS alternating
-# runs (SMALL_RUNS for the small cases) and their ratios, peak memory at
+# runs (SMALL_RUNS for the checker's and judge's small cases, GEN_SMALL_RUNS for
+# paritygen's) and their ratios, peak memory at
 # 10^6 and 10^7 values, instructions a value from callgrind for every path
 # valgrind runs (start-up removed by subtracting a run of length 0), and
 # the per-value micro-benchmark of every path, with its time-stamp-counter
@@ -40,7 +42,7 @@
 # x86-64's.  Writes a plot of each writer's time over the lengths beside
 # the floor's to PLOT (an SVG, bench/figures.svg unless told).
 #   bench/run.sh [PLOT]
-#   RUNS=21 LEN=10000000 LENS="100000 10000000 100000000" SMALL=100000 SMALL_RUNS=7 bench/run.sh
+#   RUNS=21 LEN=10000000 LENS="100000 10000000 100000000" SMALL=100000 SMALL_RUNS=7 GEN_SMALL=20000 GEN_SMALL_100=10000 GEN_SMALL_RUNS=11 bench/run.sh
 #   ONLY=paritycheck CHECK_LEN=100000000 bench/run.sh
 #   ONLY=parityjudge JUDGE_SMALL=2000 JUDGE_LEN=100000000 bench/run.sh
 set -euo pipefail
@@ -50,6 +52,9 @@ len=${LEN:-10000000}
 read -r -a lens <<<"${LENS:-100000 10000000 100000000}"
 small=${SMALL:-100000}
 small_runs=${SMALL_RUNS:-5}
+gen_small=${GEN_SMALL:-20000}
+gen_small_100=${GEN_SMALL_100:-10000}
+gen_small_runs=${GEN_SMALL_RUNS:-11}
 plot=${1:-bench/figures.svg}
 only=${ONLY:-}
 check_len=${CHECK_LEN:-100000000}
@@ -268,14 +273,20 @@ echo "  (paritygen and i686 on their fastest path, $fastest here; portable and i
 printf '1 %s\n' "$len" >"$work/input"
 same "$work/input" "$bin/paritygen_portable" "$bin/baseline"
 size=$(stat -c %s "$work/ref/.10.in")
-awk -v n="$small" 'BEGIN { print n; for (i = 0; i < n; i++) print 1 }' >"$work/small"
-mkdir "$work/small_ref" "$work/small_files"
-(cd "$work/small_ref" && "$bin/paritygen" <"$work/small")
-(cd "$work/small_files" && "$bin/files" "$small")
-diff -r "$work/small_ref" "$work/small_files" >/dev/null || { echo "files writes other bytes" >&2; exit 1; }
-rm -rf "$work/small_ref" "$work/small_files"
+# The small cases: N of length L in "$work/small_L", paritygen's bytes the
+# floor's.
+small_cases() { # N L
+    awk -v n="$1" -v l="$2" 'BEGIN { print n; for (i = 0; i < n; i++) print l }' >"$work/small_$2"
+    mkdir "$work/small_ref" "$work/small_files"
+    (cd "$work/small_ref" && "$bin/paritygen" <"$work/small_$2")
+    (cd "$work/small_files" && "$bin/files" "$1" "$2")
+    diff -r "$work/small_ref" "$work/small_files" >/dev/null || { echo "files writes other bytes" >&2; exit 1; }
+    rm -rf "$work/small_ref" "$work/small_files"
+}
+small_cases "$gen_small" 1
+small_cases "$gen_small_100" 100
 
-for f in a p f k c s z; do : >"$work/$f"; done
+for f in a p f k c s z t y; do : >"$work/$f"; done
 for ((i = 0; i < runs; i++)); do
     clock '"$bin/paritygen" <"$work/input"' >>"$work/a"
     clock '"$bin/paritygen_portable" <"$work/input"' >>"$work/p"
@@ -283,12 +294,15 @@ for ((i = 0; i < runs; i++)); do
     clock 'cat "$work/ref/.10.in" >.10.in' >>"$work/k"
     clock '"$bin/baseline" <"$work/input"' >>"$work/c"
 done
-for ((i = 0; i < small_runs; i++)); do
-    clock '"$bin/paritygen" <"$work/small"' >>"$work/s"
-    clock '"$bin/files" "$small"' >>"$work/z"
+for ((i = 0; i < gen_small_runs; i++)); do
+    clock '"$bin/paritygen" <"$work/small_1"' >>"$work/s"
+    clock '"$bin/files" "$gen_small" 1' >>"$work/z"
+    clock '"$bin/paritygen" <"$work/small_100"' >>"$work/t"
+    clock '"$bin/files" "$gen_small_100" 100' >>"$work/y"
 done
 a=$(median <"$work/a"); p=$(median <"$work/p"); f=$(median <"$work/f")
 k=$(median <"$work/k"); c=$(median <"$work/c"); s=$(median <"$work/s"); z=$(median <"$work/z")
+t=$(median <"$work/t"); y=$(median <"$work/y")
 
 echo "one case of $len values, $size bytes, on tmpfs; medians of $runs runs"
 awk -v a="$a" -v p="$p" -v f="$f" -v k="$k" -v c="$c" 'BEGIN {
@@ -298,10 +312,12 @@ awk -v a="$a" -v p="$p" -v f="$f" -v k="$k" -v c="$c" 'BEGIN {
     printf "  (k) cat                 %8.1f ms   k/f %.2f\n", k * 1000, k / f
     printf "  (c) printf baseline     %8.1f ms   c/a %.1f\n", c * 1000, c / a
 }'
-echo "$small cases of length 1; medians of $small_runs runs"
-awk -v s="$s" -v z="$z" 'BEGIN {
-    printf "  (s) paritygen           %8.1f ms   s/z %.2f (at most 1.1 wanted)\n", s * 1000, s / z
-    printf "  (z) open/write/close    %8.1f ms\n", z * 1000
+echo "$gen_small cases of length 1, $gen_small_100 of length 100; medians of $gen_small_runs alternating runs"
+awk -v s="$s" -v z="$z" -v t="$t" -v y="$y" 'BEGIN {
+    printf "  (s) paritygen, length 1    %8.1f ms   s/z %.2f (at most 1.1 wanted)\n", s * 1000, s / z
+    printf "  (z) open/write/close       %8.1f ms\n", z * 1000
+    printf "  (t) paritygen, length 100  %8.1f ms   t/y %.2f (at most 1.1 wanted)\n", t * 1000, t / y
+    printf "  (y) open/write/close       %8.1f ms\n", y * 1000
 }'
 
 echo "peak memory (maximum resident set)"

@@ -1,11 +1,11 @@
 #include "export.h"
 
 #include "answer_file.h"
-#include "case_name.h"
 #include "check.h"
 #include "digest.h"
 #include "export_platform.h"
 #include "files.h"
+#include "folder.h"
 #include "json.h"
 #include "report.h"
 #include "scan.h"
@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -187,29 +188,26 @@ void finish_lf(to_lf &s, bool any, std::string &out)
         out += '\n';
 }
 
-// Case n's input file's own name, .N.in.  (Built by appending: GCC 12's
-// -Wrestrict takes "." + a string for an overlapping copy.)
-std::string input_name(std::int64_t n)
-{
-    std::string s(1, '.');
-    s += std::to_string(n);
-    s += ".in";
-    return s;
-}
-
-// Every read of a case goes through here: case n's input file in folder
-// dir, judged as the checker judges it (the verdict into v), then, where it
-// is well formed, its bytes piece by piece to each (false stops it), read
-// from the same open file up to the size it had when opened (into size).
-// Returns why it cannot be read, or nothing.
-std::string read_case(const std::string &dir, std::int64_t n, verdict &v, std::int64_t &size,
+// Every read of a case goes through here: the input file of case c, by
+// its name in the folder dir the check held, never by a path walked again,
+// judged as the checker judges it (the verdict into v), then, where it is
+// well formed, its bytes piece by piece to each (false stops it), read from
+// the same open file up to the size it had when opened (into size).  name
+// is the shown name.  Returns why it cannot be read, or nothing.
+std::string read_case(const folder &dir, const case_files &c, std::string &name, verdict &v, std::int64_t &size,
                       const std::function<bool(const char *, std::size_t)> &each)
 {
-    const std::string name = in_folder(dir, input_name(n));
+    case_file_name(dir, name, c.n, ".in");
     in_file f;
     int err = 0;
-    if (open_in(name.c_str(), f, err) != file_kind::plain)
+    switch (open_case_input(dir.at, own_name(dir, name), c.in, f, err)) {
+    case found::file:
+        break;
+    case found::not_plain:
+        return "the case " + shown_name(name) + " changed since it was checked: not a plain file";
+    default:
         return cannot("read", name, err != 0 ? err : ENOENT);
+    }
     size = f.size;
     std::string why;
     if (!read_input(f, v, err))
@@ -231,21 +229,6 @@ std::string read_case(const std::string &dir, std::int64_t n, verdict &v, std::i
     }
     close_in(f);
     return why;
-}
-
-// The input files of folder dir, by case number.
-std::vector<std::int64_t> inputs_of(const std::string &dir, std::string &why)
-{
-    std::vector<std::int64_t> cases;
-    const std::error_code ec = list_folder(dir, [&](std::string_view name, bool) {
-        std::int64_t n = 0;
-        if (case_number(name, ".in", n))
-            cases.push_back(n);
-    });
-    if (ec)
-        why = "cannot read folder " + shown_name(dir) + ": " + ec.message();
-    std::sort(cases.begin(), cases.end());
-    return cases;
 }
 
 // A number as the formats write a limit, to the millisecond and no
@@ -456,11 +439,11 @@ bool make_temp(package &p, const std::string &dest)
     return false;
 }
 
-// Case n, ranked rank, put in the package under names: its input as it is
-// or with LF line ends, then the answer its values give; its contents fed
-// to the digest the uuid is made from.  False once it cannot be, or a stop
-// is asked for.
-bool put_case(package &p, const std::string &dir, std::int64_t n, const case_names &names, bool lf, sha1 &contents)
+// Case c, put in the package under names: its input as it is or with LF
+// line ends, then the answer its values give; its contents fed to the
+// digest the uuid is made from.  False once it cannot be, or a stop is
+// asked for.
+bool put_case(package &p, const folder &dir, const case_files &c, const case_names &names, bool lf, sha1 &contents)
 {
     std::uint32_t crc = 0;
     verdict v;
@@ -469,7 +452,8 @@ bool put_case(package &p, const std::string &dir, std::int64_t n, const case_nam
     bool any = false;
     bool begun = false;
     std::string piece;
-    const std::string unread = read_case(dir, n, v, size, [&](const char *b, std::size_t m) {
+    std::string name;
+    const std::string unread = read_case(dir, c, name, v, size, [&](const char *b, std::size_t m) {
         if (!begun) {
             // A conversion to LF never adds more than the final break.
             begun = true;
@@ -491,8 +475,7 @@ bool put_case(package &p, const std::string &dir, std::int64_t n, const case_nam
         return false;
     }
     if (!v.ok) {
-        p.why = "the case " + shown_name(in_folder(dir, input_name(n))) +
-                " changed since it was checked: " + malformed_text(v);
+        p.why = "the case " + shown_name(name) + " changed since it was checked: " + malformed_text(v);
         return false;
     }
     if (!begun && !begin_file(p, names.in, 1))
@@ -508,7 +491,7 @@ bool put_case(package &p, const std::string &dir, std::int64_t n, const case_nam
     // The uuid's digest takes each case as its number, its input's size and
     // CRC-32, and its answer: SHA-1 over every byte of a large folder would
     // take longer than the check and the copy together.
-    feed(contents, std::to_string(n) + " " + std::to_string(size) + " " + std::to_string(crc) + " " + answer + "\n");
+    feed(contents, std::to_string(c.n) + " " + std::to_string(size) + " " + std::to_string(crc) + " " + answer + "\n");
     return put_file(p, names.out, answer) && !stop_asked();
 }
 
@@ -576,7 +559,7 @@ std::string refused_place(const export_options &o)
     return "'" + shown + "' is there already" + (r->zipped ? "" : " and is not an empty folder") + "; nothing exported";
 }
 
-int export_cases(const std::string &dir, const export_options &o)
+int export_cases(const folder &dir, const export_options &o)
 {
     const format_rules &r = *rules_of(o.format);
     const bool lf = (o.ends == line_ends::as_format ? r.ends : o.ends) == line_ends::lf;
@@ -586,12 +569,10 @@ int export_cases(const std::string &dir, const export_options &o)
         if (r.zipped && name.size() > 4)
             name.resize(name.size() - 4);
     }
-    std::string why;
-    const std::vector<std::int64_t> cases = inputs_of(dir, why);
-    if (!why.empty()) {
-        report(why);
-        return 2;
-    }
+    // The cases the check listed and found ok, each an input and its answer.
+    std::vector<case_files> cases;
+    std::copy_if(dir.cases.begin(), dir.cases.end(), std::back_inserter(cases),
+                 [](const case_files &c) { return c.in != listed::absent; });
     note_stops();
     package p;
     p.zipped = r.zipped;
@@ -601,8 +582,8 @@ int export_cases(const std::string &dir, const export_options &o)
     const auto count = static_cast<std::int64_t>(cases.size());
     bool whole = true;
     for (std::int64_t k = 0; k < count && whole; ++k) {
-        const std::int64_t n = cases[static_cast<std::size_t>(k)];
-        whole = put_case(p, dir, n, names_of(r.name, k + 1, n, count), lf, contents);
+        const case_files &c = cases[static_cast<std::size_t>(k)];
+        whole = put_case(p, dir, c, names_of(r.name, k + 1, c.n, count), lf, contents);
     }
     if (whole) {
         const std::string uuid = o.uuid.empty() ? uuid5(url_space, name + '\0' + hex_of(finish(contents))) : o.uuid;

@@ -5,6 +5,7 @@
 // export that fails or is interrupted leaves nothing at its place.
 #pragma once
 
+#include "folder.h"
 #include "lengths.h"
 
 #include <cstdint>
@@ -31,8 +32,8 @@ bool known_format(std::string_view format);
 // folder named with more than lower-case letters and digits.
 std::string refused_place(const export_options &o);
 
-// Writes the package of the cases of folder dir, all of which were found
-// ok.  Returns 0, or 2 once its reason is said on standard error; a stop
+// Writes the package of the cases of folder dir, held and listed by the
+// check, which found all of them ok.  Returns 0, or 2 once its reason is said on standard error; a stop
 // signal meanwhile ends the program as it would, after the unfinished
 // package is removed.
-int export_cases(const std::string &dir, const export_options &o);
+int export_cases(const folder &dir, const export_options &o);

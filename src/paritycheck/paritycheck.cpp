@@ -12,6 +12,8 @@
 #include "check_json.h"
 #include "digest.h"
 #include "export.h"
+#include "files.h"
+#include "folder.h"
 #include "guard.h"
 #include "help.h"
 #include "lock.h"
@@ -27,16 +29,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 #include <new>
 #include <numeric>
-#include <set>
 #include <string>
-#include <system_error>
+#include <utility>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -73,12 +71,6 @@ struct options {
     length_bounds lengths;
     std::vector<std::string> targets; // folders and input files, in order
 };
-
-bool is_folder(const std::string &name)
-{
-    std::error_code ec;
-    return fs::is_directory(name, ec);
-}
 
 bool ends_in(const std::string &s)
 {
@@ -159,7 +151,7 @@ int valid_with_export(const options &o)
         return -1;
     if (o.write)
         return usage_error("--export takes the folder as it is: check it with --write first");
-    if (o.targets.size() > 1 || (o.targets.size() == 1 && !is_folder(o.targets[0])))
+    if (o.targets.size() > 1 || (o.targets.size() == 1 && !is_folder(o.targets[0].c_str())))
         return usage_error("--export takes one folder");
     return -1;
 }
@@ -190,7 +182,7 @@ int read_options(int argc, char **argv, options &o)
                 return usage_error("'" + shown_name(v) + "' is no value for " + a);
         } else if (more && a.size() > 1 && a[0] == '-') {
             return usage_error("unknown option '" + shown_name(a) + "'");
-        } else if (!is_folder(a) && !ends_in(a)) {
+        } else if (!is_folder(a.c_str()) && !ends_in(a)) {
             return usage_error("'" + shown_name(a) + "' is neither a folder nor an input file NAME.in");
         } else {
             o.targets.push_back(a);
@@ -199,50 +191,76 @@ int read_options(int argc, char **argv, options &o)
     return valid_with_export(o);
 }
 
-// Where a named input file's answer goes, and whose lock guards it.
-std::string folder_of(const std::string &name)
+// What the command line names: each folder once, opened and held from
+// here to the end, and what is checked in it, in order.  One folder named
+// two ways, or through a link, is one, told by what it is, not by its name:
+// its cases are counted once, and a second lock of ours would find the
+// first.
+struct named_cases {
+    std::vector<folder> dirs;
+    struct target {
+        std::size_t dir;
+        std::string file; // "": every case of the folder
+    };
+    std::vector<target> targets;
+    std::vector<bool> whole; // whether a folder's every case is a target
+};
+
+// The folder dir of the table, opened if it is not there yet.
+std::size_t folder_in(named_cases &t, const std::string &dir, bool named)
 {
-    if (is_folder(name))
-        return name;
-    const fs::path p = fs::path(name).parent_path();
-    return p.empty() ? "." : p.string();
+    folder f = open_folder(dir, named);
+    for (std::size_t k = 0; k < t.dirs.size(); ++k)
+        if (!f.id.empty() && t.dirs[k].id == f.id)
+            return k;
+    t.dirs.push_back(std::move(f));
+    t.whole.push_back(false);
+    return t.dirs.size() - 1;
 }
 
-// Each folder that the targets' cases are in, once.  One folder named two
-// ways is one, told by what it is, not by its name: a second lock of ours
-// would find the first.
-std::vector<std::string> folders_of(const std::vector<std::string> &targets)
+named_cases name_cases(const std::vector<std::string> &targets)
 {
-    std::set<std::string> seen;
-    std::vector<std::string> dirs;
-    for (const auto &t : targets) {
-        const std::string dir = folder_of(t);
-        std::string id;
-        int err = 0;
-        if (!folder_identity(dir.c_str(), id, err) || seen.insert(id).second)
-            dirs.push_back(dir);
+    named_cases t;
+    if (targets.empty()) {
+        t.targets.push_back({folder_in(t, ".", false), ""});
+        t.whole.back() = true;
+        return t;
     }
-    return dirs;
+    for (const auto &a : targets) {
+        if (!is_folder(a.c_str())) {
+            t.targets.push_back({folder_in(t, folder_part(a), true), a});
+            continue;
+        }
+        const std::size_t k = folder_in(t, a, true);
+        if (t.whole[k])
+            continue;
+        // Its cases are shown behind the name the folder is checked by.
+        t.dirs[k].name = a;
+        t.dirs[k].shown = in_folder(a, "");
+        t.whole[k] = true;
+        t.targets.push_back({k, ""});
+    }
+    return t;
 }
 
 // The locks of every folder that --write may write in, all taken before
 // anything is read, as paritygen takes its folder's.  A folder that cannot
 // be locked is written anyway, as paritygen writes it, but not without a
 // word.
-bool lock_all(const std::vector<std::string> &dirs)
+bool lock_all(const std::vector<folder> &dirs)
 {
     for (const auto &dir : dirs) {
         int err = 0;
-        switch (lock_folder(dir.c_str(), err)) {
+        switch (lock(dir, err)) {
         case lock_state::busy:
-            report(busy_folder(dir));
+            report(busy_folder(dir.name));
             return false;
         case lock_state::unlocked:
             // A folder that is not there is nothing to write in: reading
             // the case there will say so.
             if (err == ENOENT || err == ENOTDIR)
                 break;
-            report(cannot("lock", shown_folder(dir), 0) + " (" + std::strerror(err) +
+            report(cannot("lock", shown_folder(dir.name), 0) + " (" + std::strerror(err) +
                    "); a run writing in it at the same time could leave a wrong pair");
             break;
         case lock_state::held:
@@ -274,11 +292,11 @@ int status_of(const tally_of_verdicts &c, std::int64_t cases, bool said)
     return cases == c.of[static_cast<std::size_t>(judged::ok)] && c.empty_folders == 0 ? 0 : 1;
 }
 
-// The export, once the check found the status: only of a folder whose
-// every case is ok.  Where it went, or why nothing did, into exported or
+// The export, once the check found the status: only of a folder dir whose
+// every case is ok, read through the folder the check held.  Where it went, or why nothing did, into exported or
 // not_exported; the status it leaves.
-int export_after(const options &o, const tally_of_verdicts &c, std::int64_t cases, int status, std::string &exported,
-                 std::string &not_exported)
+int export_after(const options &o, folder &dir, const tally_of_verdicts &c, std::int64_t cases, int status,
+                 std::string &exported, std::string &not_exported)
 {
     const std::int64_t bad = cases - c.of[static_cast<std::size_t>(judged::ok)];
     if (status != 0) {
@@ -287,7 +305,6 @@ int export_after(const options &o, const tally_of_verdicts &c, std::int64_t case
         report("nothing exported: " + not_exported);
         return status;
     }
-    const std::string dir = o.targets.empty() ? "." : o.targets[0];
     if (export_cases(dir, o.out) != 0) {
         not_exported = "the package could not be written";
         return 2;
@@ -306,7 +323,7 @@ int export_after(const options &o, const tally_of_verdicts &c, std::int64_t case
 
 // What the cases gave, said (the summary, or the JSON document in place of
 // it all), then the export where one is asked for: the status.
-int conclude(const options &o, const tally_of_verdicts &c)
+int conclude(const options &o, named_cases &t, const tally_of_verdicts &c)
 {
     const std::int64_t cases = std::accumulate(c.of.begin(), c.of.end(), std::int64_t{0});
     std::string exported;
@@ -314,12 +331,12 @@ int conclude(const options &o, const tally_of_verdicts &c)
     if (o.json) {
         int status = status_of(c, cases, true);
         if (o.exporting)
-            status = export_after(o, c, cases, status, exported, not_exported);
+            status = export_after(o, t.dirs[0], c, cases, status, exported, not_exported);
         return print_json(c, cases, status, exported, not_exported) ? status : 2;
     }
     const bool said = summarize(c, cases);
     const int status = status_of(c, cases, said);
-    return o.exporting ? export_after(o, c, cases, status, exported, not_exported) : status;
+    return o.exporting ? export_after(o, t.dirs[0], c, cases, status, exported, not_exported) : status;
 }
 
 // Every case the command line names, each said, then the summary; the
@@ -334,30 +351,27 @@ int check(const options &o)
     }
     if (o.json)
         take_lines_as_json();
-    const std::vector<std::string> targets = o.targets.empty() ? std::vector<std::string>{"."} : o.targets;
-    const std::vector<std::string> dirs = folders_of(targets);
+    named_cases t = name_cases(o.targets);
     // A run writing in a folder now is said before --write takes its own
     // locks, which it would find, and then stops it; a check says it of a
     // folder as it lists it, and of a named file's folder here.
-    std::vector<std::string> busy;
-    for (const auto &dir : dirs)
-        if ((o.write || !is_folder(dir) || std::find(targets.begin(), targets.end(), dir) == targets.end()) &&
-            run_now(dir, shows_a_run(dir)))
-            busy.push_back(dir);
-    if (o.write && !lock_all(dirs))
+    std::vector<std::size_t> busy;
+    for (std::size_t k = 0; k < t.dirs.size(); ++k)
+        if ((o.write || !t.whole[k]) && !list_cases(t.dirs[k]) && run_now(t.dirs[k]))
+            busy.push_back(k);
+    if (o.write && !lock_all(t.dirs))
         return 2;
-    for (const auto &dir : busy)
-        say_run(dir);
+    for (const std::size_t k : busy)
+        say_run(t.dirs[k]);
+    pause_for_tests();
     tally_of_verdicts c;
-    if (o.targets.empty())
-        check_folder(".", false, o.write, c);
-    for (const auto &t : o.targets) {
-        if (is_folder(t))
-            check_folder(t, true, o.write, c);
+    for (const auto &[k, file] : t.targets) {
+        if (file.empty())
+            check_folder(t.dirs[k], o.write, c);
         else
-            check_file(t, o.write, c);
+            check_file(t.dirs[k], file, o.write, c);
     }
-    return conclude(o, c);
+    return conclude(o, t, c);
 }
 
 } // namespace

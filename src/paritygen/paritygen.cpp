@@ -142,21 +142,22 @@ bool read_count(input &in, std::int64_t &n, std::string &why)
     return why.empty();
 }
 
-// Case i's length, read once its input file is open, or why there is
-// none to go by: the input failed or ended, held no number, or a number
-// whose smallest input file the disk cannot hold.
-bool read_length(input &in, std::int64_t i, std::int64_t &m, std::string &why)
+// Case i's length, read once its input file is open, and its length's line
+// with its CR LF, or why there is none to go by: the input failed or ended,
+// held no number, or a number whose case the disk cannot hold, with the
+// values r is to give.
+bool read_length(input &in, std::int64_t i, disk &room, const rng &r, std::int64_t &m, std::int64_t &line,
+                 std::string &why)
 {
     const token len = next_num(in);
     m = len.v;
+    line = static_cast<std::int64_t>(std::to_string(m).size()) + 2;
     if (len.kind == got::error) {
         why = unreadable(len);
     } else if (len.kind != got::num) {
         why = "case " + std::to_string(i) + ": expected an array length, found " + found(len);
-    } else {
-        const auto line = static_cast<std::int64_t>(std::to_string(m).size()) + 2;
-        if (const std::string too_long = cannot_fit(m, line); !too_long.empty())
-            why = "case " + std::to_string(i) + ": " + too_long;
+    } else if (const std::string no = cannot_fit(room, m, line, r); !no.empty()) {
+        why = "case " + std::to_string(i) + ": " + no;
     }
     return why.empty();
 }
@@ -169,7 +170,7 @@ int main(int argc, char **argv)
     report_as("paritygen");
     if (const int status = answer_alone(argc, argv); status >= 0)
         return status;
-    guard_case(infile, outfile);
+    guard_cases();
     // Before anything is read or touched, so that a second run in the
     // folder leaves it as it was.
     // A folder that cannot be locked is written as if alone, without a
@@ -185,6 +186,7 @@ int main(int argc, char **argv)
 
     stale earlier = find_stale();
     rng r;
+    disk room;
     out o;
     for (std::int64_t k = 0; k < n; ++k) {
         std::int64_t i = k + 10;
@@ -194,10 +196,11 @@ int main(int argc, char **argv)
         // The case begins as its input file is opened, which is before its
         // length is asked for; an earlier run's answer goes only once the
         // input file is known to be writable (guard.h).
-        if (!begin_out(o, has_stale(earlier, i)))
+        if (!begin_out(o, infile, outfile, has_stale(earlier, i)))
             return abandon(o, io_error(o));
         std::int64_t m = 0;
-        if (!read_length(in, i, m, why))
+        std::int64_t line = 0;
+        if (!read_length(in, i, room, r, m, line, why))
             return abandon(o, why);
         if (!write_num(o, m) || !write_str(o, "\r\n", 2))
             return abandon(o, io_error(o));
@@ -210,6 +213,7 @@ int main(int argc, char **argv)
         // finds every finished case whole on disk.
         if (!open_out(o, outfile) || !write_num(o, answer(tallies)) || !close_out(o, case_step::finishes_case))
             return abandon(o, io_error(o));
+        took(room, m, line);
     }
     return 0;
 }

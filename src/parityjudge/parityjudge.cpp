@@ -6,21 +6,19 @@
 // that sums up.  Status 0 when every case is accepted (every mistake
 // caught), 1 when one is not or the folder holds no case, 2 for trouble.
 
-#include "case_name.h"
 #include "check.h"
 #include "files.h"
+#include "folder.h"
 #include "judge.h"
 #include "mistakes.h"
 #include "options.h"
 #include "report.h"
 #include "run.h"
-#include "scan.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <map>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -61,25 +59,23 @@ struct a_case {
     }
 };
 
+// The folder of cases, held from its listing on: every case's files are
+// read in the folder listed.
+folder tests_folder;
+
 // The cases of the folder, in case-number order; false, said, when it
 // cannot be read.
 bool list_cases(const options &o, std::vector<a_case> &cases)
 {
-    std::map<std::int64_t, bool> found; // whether it has an answer file
-    std::map<std::int64_t, bool> answers;
-    const std::error_code ec = list_folder(o.tests, [&](std::string_view name, bool /*plain*/) {
-        std::int64_t n;
-        if (case_number(name, ".in", n))
-            found.emplace(n, false);
-        else if (case_number(name, ".out", n))
-            answers[n] = true;
-    });
-    if (ec) {
+    tests_folder = open_folder(o.tests, true);
+    if (const std::error_code ec = ::list_cases(tests_folder)) {
         error("cannot read folder " + shown_name(o.tests) + ": " + ec.message());
         return false;
     }
-    for (auto &[n, has_out] : found)
-        has_out = answers.contains(n);
+    std::map<std::int64_t, bool> found; // whether it has an answer file
+    for (const case_files &f : tests_folder.cases)
+        if (f.in != listed::absent)
+            found.emplace(f.n, f.out != listed::absent);
     if (!o.cases.empty()) {
         std::map<std::int64_t, bool> asked;
         for (const std::int64_t n : o.cases) {
@@ -96,30 +92,12 @@ bool list_cases(const options &o, std::vector<a_case> &cases)
     return true;
 }
 
-// Whether the case has no answer file, or an empty one, as a run leaves
-// it while the case is unfinished.
-bool no_answer(const std::string &tests, const a_case &c)
+// The answer file of the case, read; found::none where it has none.
+found read_answer(const a_case &c, answer_text &a)
 {
-    if (!c.has_out)
-        return true;
-    const std::string path = in_folder(tests, c.out());
-    in_file f;
     int err = 0;
-    if (file_kind_of(path.c_str(), err) != file_kind::plain || open_in(path.c_str(), f, err) != file_kind::plain)
-        return false;
-    const bool empty = f.size == 0;
-    close_in(f);
-    return empty;
-}
-
-// What the checker says of an input that is not well formed: one that ends
-// where a run writing it could have stopped, with no answer beside it, is
-// unfinished; any other is malformed.
-std::string not_well_formed(const std::string &tests, const a_case &c, const verdict &v)
-{
-    if (v.cut && no_answer(tests, c))
-        return "unfinished: no answer file, and " + cut_text(v);
-    return malformed_text(v);
+    return read_answer_file(tests_folder.at, own_name(tests_folder, in_folder(tests_folder.name, c.out())),
+                            c.has_out ? listed::look : listed::absent, a, nullptr, err);
 }
 
 // The verdict the values of the case's input give; false, with the words
@@ -127,57 +105,51 @@ std::string not_well_formed(const std::string &tests, const a_case &c, const ver
 bool read_case(const std::string &tests, const a_case &c, verdict &v, std::string &words)
 {
     const std::string path = in_folder(tests, c.in());
-    in_file f;
     int err = 0;
-    file_kind k = file_kind_of(path.c_str(), err);
-    if (k == file_kind::plain)
-        k = open_in(path.c_str(), f, err);
-    if (k == file_kind::none || err != 0) {
-        words = cannot("read", c.in(), err != 0 ? err : ENOENT);
-        error(cannot("read", path, err != 0 ? err : ENOENT));
-        return false;
-    }
-    if (k != file_kind::plain) {
-        words = "not a plain file";
-        return false;
-    }
-    const bool read = read_input(f, v, err);
-    close_in(f);
-    if (!read) {
+    switch (read_case_input(tests_folder.at, own_name(tests_folder, path), listed::look, v, err)) {
+    case found::none:
+    case found::unread:
         words = cannot("read", c.in(), err);
         error(cannot("read", path, err));
         return false;
-    }
-    if (!v.ok) {
-        words = not_well_formed(tests, c, v);
+    case found::not_plain:
+        words = "not a plain file";
         return false;
+    case found::file:
+        break;
     }
-    return true;
+    if (v.ok)
+        return true;
+    // One that ends where a run writing it could have stopped, with no
+    // answer beside it (or an empty one, as a run leaves it while the case
+    // is unfinished), is unfinished; any other is malformed.
+    answer_text a;
+    const found f = v.cut ? read_answer(c, a) : found::file;
+    const bool none = f == found::none || (f == found::file && a.is == answer_text::kind::none);
+    words = v.cut && none ? unfinished_text(v) : malformed_text(v);
+    return false;
 }
 
 // What the answer file says beside the values, when it disagrees.
-std::string answer_note(const std::string &tests, const a_case &c, std::int64_t answer)
+std::string answer_note(const std::string & /*tests*/, const a_case &c, std::int64_t answer)
 {
     if (!c.has_out)
         return "";
-    const std::string path = in_folder(tests, c.out());
-    in_file f;
-    int err = 0;
-    if (file_kind_of(path.c_str(), err) != file_kind::plain || open_in(path.c_str(), f, err) != file_kind::plain)
+    answer_text a;
+    switch (read_answer(c, a)) {
+    case found::not_plain:
+    case found::unread:
         return " (" + c.out() + " is not a plain file)";
-    answer_reader r;
-    char buf[4096];
-    std::int64_t got;
-    // Past a few words it is wrong whatever follows.
-    while (r.words < 2 && (got = read_in(f, buf, sizeof buf, r.pos, err)) > 0)
-        feed_answer(r, buf, static_cast<std::size_t>(got));
-    close_in(f);
-    const answer_text a = finish_answer(r);
+    case found::none:
+    case found::file:
+        break;
+    }
     if (a.is == answer_text::kind::number && a.v == answer)
         return "";
     if (a.is == answer_text::kind::number)
         return " (" + c.out() + " is wrong: it holds " + std::to_string(a.v) + ")";
-    return " (" + c.out() + " is wrong: it holds " + (r.words == 0 ? "nothing" : "no one number") + ")";
+    return " (" + c.out() + " is wrong: it holds " + (a.is == answer_text::kind::none ? "nothing" : "no one number") +
+           ")";
 }
 
 int judge_all(const options &o, const std::string &path, const std::vector<a_case> &cases, std::int64_t (&of)[verdicts])
