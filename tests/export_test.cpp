@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -387,6 +389,50 @@ TEST_F(Export, JsonIsOneDocumentOfTheLines)
     EXPECT_NE(n.out.find("d\\\\xff/.10.in\""), std::string::npos) << n.out;
 #endif
 }
+
+#ifndef _WIN32
+// Whether a process of ours holds the folder dir open.
+bool held_open(const fs::path &dir)
+{
+    std::error_code ec;
+    for (const auto &p : fs::directory_iterator("/proc", ec))
+        for (const auto &fd : fs::directory_iterator(p.path() / "fd", ec))
+            if (fs::read_symlink(fd.path(), ec) == dir)
+                return true;
+    return false;
+}
+
+// The folder named is renamed while the export waits to read it, and
+// another takes its name: the package holds the cases of the folder the
+// check held from the start, none of the other's.
+TEST_F(Export, AFolderRenamedUnderTheExportIsTheOneExported)
+{
+    fs::create_directories(top / "a");
+    fs::create_directories(top / "b");
+    spit(top / "a/.1.in", "1\r\n3 ");
+    spit(top / "a/.1.out", "-1");
+    spit(top / "b/.7.in", "1\r\n5 ");
+    spit(top / "b/.7.out", "-1");
+    const fs::path a = fs::canonical(top / "a");
+    const std::string cmd = "PARITYCHECK_TEST_WAIT_FOR=" + quote(top / "go") + " " +
+                            command_of(program_words(beside() / PARITYCHECK_NAME)) + " --export plain " +
+                            quote(top / "pkg") + " " + quote(a) + " 2>&1";
+    std::FILE *run = popen(cmd.c_str(), "r");
+    ASSERT_NE(run, nullptr);
+    for (int k = 0; k < 2000 && !held_open(a); ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    fs::rename(a, top / "read");
+    fs::rename(top / "b", a);
+    fs::create_directory(top / "go");
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, run))
+        out += buf;
+    EXPECT_EQ(pclose(run), 0) << out;
+    const std::map<std::string, std::string> want = {{"1.in", "1\r\n3 "}, {"1.out", "-1"}};
+    EXPECT_EQ(files_of(top / "pkg"), want) << out;
+}
+#endif
 
 TEST_F(Export, TheKattisVerifierTakesTheExport)
 {
