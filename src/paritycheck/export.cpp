@@ -17,13 +17,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <system_error>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -100,8 +97,9 @@ case_names names_of(std::string_view format, std::int64_t rank, std::int64_t n, 
 struct package {
     bool zipped = false;
     std::string temp;
-    std::FILE *f = nullptr; // the file being written, in a folder
-    std::string file;       // its name, for a message
+    std::FILE *f = nullptr;           // the file being written, in a folder
+    std::string file;                 // its name, for a message
+    std::vector<std::string> folders; // made in the package, parents first
     zip_writer z;
     std::string why; // the first failure
 };
@@ -117,13 +115,18 @@ bool begin_file(package &p, const std::string &path, std::uint64_t most)
 {
     if (p.zipped)
         return zip_begin(p.z, path, most) || failed(p, p.temp, p.z.err);
-    const fs::path at = fs::path(p.temp) / fs::path(path);
-    p.file = at.string();
-    std::error_code ec;
-    fs::create_directories(at.parent_path(), ec);
-    if (ec)
-        return failed(p, at.parent_path().string(), ec.value());
-    // The folder is the export's own, made where nothing stood.
+    // The folders on the way, each made once: the package is the export's
+    // own, made where nothing stood.
+    for (std::size_t k = path.find('/'); k != std::string::npos; k = path.find('/', k + 1)) {
+        const std::string part = path.substr(0, k);
+        if (std::find(p.folders.begin(), p.folders.end(), part) != p.folders.end())
+            continue;
+        const std::string made = in_folder(p.temp, part);
+        if (const int err = make_folder(made.c_str()); err != 0)
+            return failed(p, made, err);
+        p.folders.push_back(part);
+    }
+    p.file = in_folder(p.temp, path);
     p.f = std::fopen(p.file.c_str(), "wb");
     return p.f != nullptr || failed(p, p.file, errno);
 }
@@ -370,13 +373,39 @@ bool put_description(package &p, std::string_view format, const std::string &nam
     return true;
 }
 
-// The last part of a place's name, without separators after it.
+// A place's name without the separators after it ("pkg/" is pkg), a root
+// kept whole.
+std::string without_end_separators(std::string name)
+{
+    while (name.size() > 1 && own_part(name) == name.size() && name.back() != ':')
+        name.pop_back();
+    return name;
+}
+
+// The last part of a place's name: "" for a root.
 std::string last_part(const std::string &dest)
 {
-    fs::path p(dest);
-    while (!p.empty() && p.filename().empty() && p.has_relative_path())
-        p = p.parent_path();
-    return p.filename().string();
+    const std::string name = without_end_separators(dest);
+    return name.substr(own_part(name));
+}
+
+// The names in folder dir, "." and ".." aside; false where it cannot be
+// listed to its end.
+bool names_in(const std::string &dir, std::vector<std::string> &names)
+{
+    bool readable = false;
+    int err = 0;
+    const folder_handle at = hold_folder(dir.c_str(), readable, err);
+    if (at == no_folder)
+        return false;
+    const std::error_code ec = readable ? list_folder(at,
+                                                      [&names](std::string_view name, bool) {
+                                                          if (name != "." && name != "..")
+                                                              names.emplace_back(name);
+                                                      })
+                                        : std::error_code(err, std::generic_category());
+    let_go(at);
+    return !ec;
 }
 
 // The namespace of the uuids an export derives: the RFC's URL namespace,
@@ -404,19 +433,28 @@ void drop(package &p)
     if (p.zipped && p.z.f)
         std::fclose(p.z.f);
     p.z.f = nullptr;
-    std::error_code ec;
-    if (p.zipped)
-        fs::remove(p.temp, ec);
-    else
-        fs::remove_all(p.temp, ec);
+    if (p.zipped) {
+        remove_name(p.temp.c_str(), false);
+        return;
+    }
+    // Its folders deepest first, each emptied of its files, then its top.
+    std::vector<std::string> dirs;
+    for (auto d = p.folders.rbegin(); d != p.folders.rend(); ++d)
+        dirs.push_back(in_folder(p.temp, *d));
+    dirs.push_back(p.temp);
+    for (const std::string &dir : dirs) {
+        std::vector<std::string> names;
+        names_in(dir, names);
+        for (const std::string &name : names)
+            remove_name(in_folder(dir, name).c_str(), false);
+        remove_name(dir.c_str(), true);
+    }
 }
 
 // Makes the temporary package beside dest, where nothing stood.
 bool make_temp(package &p, const std::string &dest)
 {
-    std::string stripped = dest;
-    while (stripped.size() > 1 && (stripped.back() == '/' || stripped.back() == '\\'))
-        stripped.pop_back();
+    const std::string stripped = without_end_separators(dest);
     int err = 0;
     for (int tries = 0; tries < 100; ++tries) {
         p.temp = stripped + "." + unforeseen_part() + ".tmp";
@@ -427,10 +465,9 @@ bool make_temp(package &p, const std::string &dest)
                 return true;
             err = errno;
         } else {
-            std::error_code ec;
-            if (fs::create_directory(p.temp, ec))
+            err = make_folder(p.temp.c_str());
+            if (err == 0)
                 return true;
-            err = ec ? ec.value() : EEXIST;
         }
         if (err != EEXIST)
             break;
@@ -548,14 +585,20 @@ std::string refused_place(const export_options &o)
             return "a Kattis package's folder is named with lower-case letters and digits alone: '" + shown_name(last) +
                    "' is not";
     }
-    std::error_code ec;
-    const fs::file_status st = fs::symlink_status(o.dest, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory)
-        return cannot("look at", o.dest, ec.value());
-    if (!fs::exists(st))
+    int err = 0;
+    std::vector<std::string> names;
+    switch (kind_of_place(o.dest.c_str(), err)) {
+    case place_kind::none:
         return "";
-    if (!r->zipped && fs::is_directory(st) && fs::is_empty(o.dest, ec) && !ec)
-        return "";
+    case place_kind::unknown:
+        return cannot("look at", o.dest, err);
+    case place_kind::folder:
+        if (!r->zipped && names_in(o.dest, names) && names.empty())
+            return "";
+        break;
+    case place_kind::other:
+        break;
+    }
     return "'" + shown + "' is there already" + (r->zipped ? "" : " and is not an empty folder") + "; nothing exported";
 }
 

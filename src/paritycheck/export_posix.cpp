@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +63,25 @@ std::FILE *create_exclusive(const char *name)
         errno = err;
     }
     return f;
+}
+
+place_kind kind_of_place(const char *name, int &err)
+{
+    struct stat st {};
+    err = lstat(name, &st) == 0 ? 0 : errno;
+    if (err != 0)
+        return err == ENOENT ? place_kind::none : place_kind::unknown;
+    return S_ISDIR(st.st_mode) ? place_kind::folder : place_kind::other;
+}
+
+int make_folder(const char *name)
+{
+    return mkdir(name, 0777) == 0 ? 0 : errno;
+}
+
+int remove_name(const char *name, bool folder)
+{
+    return (folder ? rmdir(name) : unlink(name)) == 0 ? 0 : errno;
 }
 
 int place_new(const char *from, const char *to, bool folder)

@@ -58,6 +58,33 @@ std::FILE *create_exclusive(const char *name)
     return f;
 }
 
+place_kind kind_of_place(const char *name, int &err)
+{
+    err = 0;
+    const DWORD a = GetFileAttributesA(name);
+    if (a == INVALID_FILE_ATTRIBUTES) {
+        const DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)
+            return place_kind::none;
+        err = errno_of(e);
+        return place_kind::unknown;
+    }
+    // A junction or a symbolic link is no folder of its own.
+    if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return place_kind::other;
+    return (a & FILE_ATTRIBUTE_DIRECTORY) != 0 ? place_kind::folder : place_kind::other;
+}
+
+int make_folder(const char *name)
+{
+    return CreateDirectoryA(name, nullptr) ? 0 : errno_of(GetLastError());
+}
+
+int remove_name(const char *name, bool folder)
+{
+    return (folder ? RemoveDirectoryA(name) : DeleteFileA(name)) ? 0 : errno_of(GetLastError());
+}
+
 int place_new(const char *from, const char *to, bool folder)
 {
     // MoveFileEx without MOVEFILE_REPLACE_EXISTING refuses a name that is
