@@ -12,17 +12,15 @@
 #include "files.h"
 #include "folder.h"
 #include "guard.h"
-#include "help.h"
 #include "lock.h"
 #include "report.h"
-#include "std_files.h"
+#include "shell.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -54,12 +52,6 @@ bool ends_in(const std::string &s)
     return s.size() > 3 && s.compare(s.size() - 3, 3, ".in") == 0;
 }
 
-int usage_error(const std::string &why)
-{
-    report(why + "; 'paritycheck --help' shows the usage");
-    return 2;
-}
-
 // Reads the command line into o.  Returns -1 to go on, else the status to
 // end with: --help and --version end at once.
 int read_options(int argc, char **argv, options &o)
@@ -69,18 +61,14 @@ int read_options(int argc, char **argv, options &o)
         const std::string a = argv[k];
         if (more && a == "--") {
             more = false;
-        } else if (more && (asks_for_help(a) || a == "-h")) {
-            std::fputs(usage, stdout);
-            return std::fflush(stdout) == 0 ? 0 : 2;
-        } else if (more && a == "--version") {
-            std::puts("paritycheck (paritygen) " PARITYGEN_VERSION);
-            return std::fflush(stdout) == 0 ? 0 : 2;
+        } else if (const shell_ask asked = more ? shell_word(a) : shell_ask::nothing; asked != shell_ask::nothing) {
+            return answer(asked);
         } else if (more && a == "--write") {
             o.write = true;
         } else if (more && a.size() > 1 && a[0] == '-') {
-            return usage_error("unknown option '" + shown_name(a) + "'");
+            return wrong_usage(unknown_option(a));
         } else if (!is_folder(a.c_str()) && !ends_in(a)) {
-            return usage_error("'" + shown_name(a) + "' is neither a folder nor an input file NAME.in");
+            return wrong_usage("'" + shown_name(a) + "' is neither a folder nor an input file NAME.in");
         } else {
             o.targets.push_back(a);
         }
@@ -167,24 +155,20 @@ bool lock_all(const std::vector<folder> &dirs)
     return true;
 }
 
-// The line that sums up; false if standard output could not take it.
-bool summarize(const tally_of_verdicts &c, std::int64_t cases)
+// The line that sums up.
+void summarize(const tally_of_verdicts &c, std::int64_t cases)
 {
     const auto &n = c.of;
     std::printf("%" PRId64 " %s: %" PRId64 " ok, %" PRId64 " unfinished, %" PRId64 " wrong answer, %" PRId64
                 " malformed, %" PRId64 " answer alone, %" PRId64 " not read\n",
                 cases, cases == 1 ? "case" : "cases", n[0], n[1], n[2], n[3], n[4], n[5]);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        report(cannot("write", "standard output", errno));
-        return false;
-    }
-    return true;
 }
 
-// The status that what was found gives.
-int status_of(const tally_of_verdicts &c, std::int64_t cases, bool said)
+// The status that what was found gives; the shell's end makes it 2 where
+// standard output could not take the lines.
+int status_of(const tally_of_verdicts &c, std::int64_t cases)
 {
-    if (!said || c.of[static_cast<std::size_t>(judged::unread)] > 0 || c.unwritten > 0 || c.unread_folders > 0)
+    if (c.of[static_cast<std::size_t>(judged::unread)] > 0 || c.unwritten > 0 || c.unread_folders > 0)
         return 2;
     return cases == c.of[static_cast<std::size_t>(judged::ok)] && c.empty_folders == 0 ? 0 : 1;
 }
@@ -214,27 +198,22 @@ int check(const options &o)
             check_file(t.dirs[k], file, o.write, c);
     }
     const std::int64_t cases = std::accumulate(c.of.begin(), c.of.end(), std::int64_t{0});
-    const bool said = summarize(c, cases);
-    return status_of(c, cases, said);
+    summarize(c, cases);
+    return status_of(c, cases);
+}
+
+int check_main(int argc, char **argv)
+{
+    options o;
+    if (const int status = read_options(argc, argv, o); status >= 0)
+        return status;
+    return check(o);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    open_std_files();
-    buffer_stdout();
-    report_as("paritycheck");
-    try {
-        options o;
-        if (int status = read_options(argc, argv, o); status >= 0)
-            return status;
-        return check(o);
-    } catch (const std::bad_alloc &) {
-        // A temporary answer file being written goes, as on any failure.
-        drop_case();
-        std::fflush(stdout);
-        report("out of memory");
-        return 2;
-    }
+    const program paritycheck{"paritycheck", "paritycheck (paritygen) " PARITYGEN_VERSION, usage, 2, true, true};
+    return run_program(paritycheck, argc, argv, check_main);
 }

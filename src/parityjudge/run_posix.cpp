@@ -710,13 +710,6 @@ void runs::stop_all()
 
 } // namespace
 
-void open_standard()
-{
-    for (int fd = 0; fd <= 2; ++fd)
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
-            _exit(2);
-}
-
 bool find_command(const std::string &name, std::string &path, int &err)
 {
     namespace fs = std::filesystem;
