@@ -49,10 +49,11 @@ protected:
         const std::string line = command_of(program_words(beside() / p.file)) + " " + args + " < " +
                                  quote(io / "stdin") + " " + out + " 2> " + quote(io / "stderr");
         result r;
-        const int rc = std::system(line.c_str());
 #ifdef _WIN32
-        r.status = rc;
+        // cmd.exe strips the outermost quotes of the whole line.
+        r.status = std::system(("\"" + line + "\"").c_str());
 #else
+        const int rc = std::system(line.c_str());
         r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
 #endif
         r.err = lf_lines(slurp(io / "stderr"));
