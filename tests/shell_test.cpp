@@ -205,6 +205,27 @@ TEST_F(Shell, ReaderThatLeftStopsTheJudge)
     EXPECT_TRUE(fs::is_empty(top / "tmp")) << "a run's folder was left";
 }
 
+// Memory that runs out is said as a failure of its own, the runs stopped
+// and their folders removed: a solution floods standard output, which the
+// judge keeps up to a limit larger than its address space.  An emulator
+// or a sanitizer reserves more than that space at start.
+TEST_F(Shell, OutOfMemoryIsSaidAndTheRunsCleanedUp)
+{
+#if defined(PARITYGEN_EMULATOR) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address space cannot be limited here";
+#else
+    spit(work / ".10.in", "3\r\n1 2 3 ");
+    fs::create_directories(top / "tmp");
+    const result r =
+        run_with("TMPDIR=" + quote(top / "tmp") + " " + command_of(program_words(beside() / PARITYJUDGE_NAME)) +
+                     " --output-limit 4096 " + command_of(program_words(beside() / JUDGED_NAME)) + " flood",
+                 "", "ulimit -v 400000; ");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "parityjudge: out of memory\n");
+    EXPECT_TRUE(fs::is_empty(top / "tmp")) << "a run's folder was left";
+#endif
+}
+
 #else
 
 // /? is Windows' word for help, for every program.

@@ -379,6 +379,11 @@ public:
         path = s.path;
         root = temp_root();
     }
+    // Memory that runs out on the way stops the runs and removes their
+    // folders too, as the judge's every other ending does.
+    ~runs() { stop_all(); }
+    runs(const runs &) = delete;
+    runs &operator=(const runs &) = delete;
 
     bool begin(std::string &trouble)
     {
