@@ -163,24 +163,38 @@ TEST_F(Shell, ReaderThatLeftEndsEachProgramAsSigpipe)
     }
 }
 
-// --write's answers each stay as they were or are written whole: no
-// temporary answer is left, and what was written is right.
-TEST_F(Shell, ReaderThatLeftLeavesEachAnswerOldOrWhole)
+// --write's answers each stay as they were or are written whole, and the
+// writing stops once the lines find no reader: no temporary answer is left,
+// what was written is right, and the cases past the first full block of
+// lines (64 KiB, some 1,800 cases) are left as they were.
+TEST_F(Shell, ReaderThatLeftStopsTheWritingEachAnswerOldOrWhole)
 {
-    spit(io / "lengths", "3\n3\n5\n4\n");
+    const int cases = 5000;
+    std::string lengths = std::to_string(cases) + "\n";
+    for (int k = 0; k < cases; ++k)
+        lengths += "1\n";
+    spit(io / "lengths", lengths);
     ASSERT_EQ(run_command(command_of(program_words(beside() / PARITYGEN_NAME)), io / "lengths", io).status, 0);
-    const std::string right = slurp(work / ".11.out");
-    spit(work / ".11.out", "7\r\n");
+    std::vector<std::string> right;
+    for (int n = 10; n < cases + 10; ++n) {
+        const fs::path out = work / ("." + std::to_string(n) + ".out");
+        right.push_back(slurp(out));
+        spit(out, "7\r\n");
+    }
     const result r = run_unread(words_of(PARITYCHECK_NAME, {"--write"}), io / "stderr");
     EXPECT_EQ(r.status, 128 + SIGPIPE);
     EXPECT_EQ(r.err, "");
-    std::vector<std::string> names;
-    for (const auto &e : fs::directory_iterator(work))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".10.in", ".10.out", ".11.in", ".11.out", ".12.in", ".12.out"}));
-    const std::string now = slurp(work / ".11.out");
-    EXPECT_TRUE(now == "7\r\n" || now == right) << now;
+    int written = 0;
+    int old = 0;
+    for (int n = 10; n < cases + 10; ++n) {
+        const std::string now = slurp(work / ("." + std::to_string(n) + ".out"));
+        written += now == right[static_cast<std::size_t>(n - 10)];
+        old += now == "7\r\n";
+    }
+    EXPECT_EQ(written + old, cases);
+    EXPECT_GT(written, 0);
+    EXPECT_GT(old, 0) << "the writing went on after the reader had gone";
+    EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 2 * cases);
 }
 
 // The judge's first line finds no reader: it ends there, its runs stopped

@@ -135,9 +135,11 @@ void on_signal(int sig)
     // A SIGPIPE for a pipe of the judge's own ends nothing: its write
     // fails, said like any other.  Standard output's ends the judge as it
     // ends a writer whose reader has gone, once its runs are stopped.
-    if (sig == SIGPIPE && !stdout_reader_gone())
-        return;
     const int saved = errno;
+    if (sig == SIGPIPE && !stdout_reader_gone()) {
+        errno = saved;
+        return;
+    }
     caught = sig;
     const char c = 0;
     if (write(signal_pipe[1], &c, 1) < 0) {
