@@ -214,6 +214,10 @@ int check_main(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    const program paritycheck{"paritycheck", "paritycheck (paritygen) " PARITYGEN_VERSION, usage, 2, true, true};
+    const program paritycheck{.name = "paritycheck",
+                              .version = "paritycheck (paritygen) " PARITYGEN_VERSION,
+                              .usage = usage,
+                              .trouble = 2,
+                              .buffered = true};
     return run_program(paritycheck, argc, argv, check_main);
 }

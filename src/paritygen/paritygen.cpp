@@ -198,6 +198,7 @@ int generate(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    const program paritygen{"paritygen", "paritygen " PARITYGEN_VERSION, usage, 1, false};
+    const program paritygen{
+        .name = "paritygen", .version = "paritygen " PARITYGEN_VERSION, .usage = usage, .trouble = 1, .options = false};
     return run_program(paritygen, argc, argv, generate);
 }

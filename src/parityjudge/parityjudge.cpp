@@ -292,6 +292,7 @@ int judge_main(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    const program parityjudge{"parityjudge", "parityjudge (paritygen) " PARITYGEN_VERSION, usage, 2, true, false};
+    const program parityjudge{
+        .name = "parityjudge", .version = "parityjudge (paritygen) " PARITYGEN_VERSION, .usage = usage, .trouble = 2};
     return run_program(parityjudge, argc, argv, judge_main);
 }
