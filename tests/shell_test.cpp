@@ -31,12 +31,14 @@ struct a_program {
     int trouble;      // its status for a failure
     bool options;     // whether it reads options: -h, an unknown one
     const char *work; // the arguments of a run that prints on standard output
+                      // from no standard input, if it has one
 };
 
 const a_program programs[] = {
     {"paritygen", PARITYGEN_NAME, 1, false, ""},
     {"paritycheck", PARITYCHECK_NAME, 2, true, ""},
     {"parityjudge", PARITYJUDGE_NAME, 2, true, "--mistakes"},
+    {"parityplan", PARITYPLAN_NAME, 2, true, nullptr},
 };
 
 class Shell : public Scratch {
@@ -93,7 +95,7 @@ TEST_F(Shell, SaysAFailingStandardOutputOnceInOneShape)
                 EXPECT_EQ(r.status, row.status) << name << " " << row.args << " " << sink.redirect;
                 EXPECT_EQ(r.err, row.err) << name << " " << row.args << " " << sink.redirect;
             }
-            if (!p.options)
+            if (p.work == nullptr || !p.options)
                 continue;
             // The work's own lines, each flushed as it is said or all at
             // the end: the trouble outweighs what they say, and its line
@@ -154,7 +156,7 @@ TEST_F(Shell, ReaderThatLeftEndsEachProgramAsSigpipe)
         std::vector<std::string> args;
     } rows[] = {
         {PARITYGEN_NAME, {"--help"}}, {PARITYCHECK_NAME, {"--version"}},  {PARITYCHECK_NAME, {}},
-        {PARITYJUDGE_NAME, {"-h"}},   {PARITYJUDGE_NAME, {"--mistakes"}},
+        {PARITYJUDGE_NAME, {"-h"}},   {PARITYJUDGE_NAME, {"--mistakes"}}, {PARITYPLAN_NAME, {"--version"}},
     };
     for (const auto &row : rows) {
         const result r = run_unread(words_of(row.file, row.args), io / "stderr");
