@@ -330,7 +330,7 @@ TEST_F(Export, NothingIsExportedFromAFolderNotAllOkNorOverWhatStands)
         SCOPED_TRACE(bad);
         r = check(bad);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("'paritycheck --help' shows the usage"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("\nTry 'paritycheck --help'.\n"), std::string::npos) << r.err;
     }
 }
 

@@ -329,7 +329,11 @@ TEST_F(Check, SaysWhenARunWritesInTheFolder)
     EXPECT_EQ(check().err, "");
 }
 
-// One line on standard error, nothing on standard output, status 2.
+// What follows a wrong command line's line.
+const std::string try_help = "Try 'paritycheck --help'.\n";
+
+// One line on standard error (two for a wrong command line), nothing on
+// standard output, status 2.
 void expect_trouble(const result &r, const std::string &line)
 {
     EXPECT_EQ(r.status, 2);
@@ -350,10 +354,10 @@ TEST_F(Check, Options)
     result r = check("--version");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("paritycheck (paritygen) ", 0), 0u) << r.out;
-    expect_trouble(check("--bogus"), "paritycheck: unknown option '--bogus'; 'paritycheck --help' shows the usage\n");
-    expect_trouble(check("-w"), "paritycheck: unknown option '-w'; 'paritycheck --help' shows the usage\n");
-    expect_trouble(check("notes.txt"), "paritycheck: 'notes.txt' is neither a folder nor an input file NAME.in; "
-                                       "'paritycheck --help' shows the usage\n");
+    expect_trouble(check("--bogus"), "paritycheck: unknown option '--bogus'\n" + try_help);
+    expect_trouble(check("-w"), "paritycheck: unknown option '-w'\n" + try_help);
+    expect_trouble(check("notes.txt"),
+                   "paritycheck: 'notes.txt' is neither a folder nor an input file NAME.in\n" + try_help);
     // A named input file that is not there is a case that cannot be read.
     r = check("-- --write.in");
     EXPECT_EQ(r.status, 2);
@@ -414,8 +418,8 @@ TEST_F(Check, NamesAreShownNeverObeyed)
     EXPECT_EQ(r.out, "x\\x0a.10.in: ok, 5 values, answer -1\\x0az/.10.in: not a plain file\n"
                      "\\x1b[2J.in: unfinished: no answer file\n"
                      "2 cases: 0 ok, 1 unfinished, 0 wrong answer, 1 malformed, 0 answer alone, 0 not read\n");
-    expect_trouble(check(quote("a\nb")), "paritycheck: 'a\\x0ab' is neither a folder nor an input file NAME.in; "
-                                         "'paritycheck --help' shows the usage\n");
+    expect_trouble(check(quote("a\nb")),
+                   "paritycheck: 'a\\x0ab' is neither a folder nor an input file NAME.in\n" + try_help);
 }
 #endif
 

@@ -277,18 +277,13 @@ TEST_F(Run, AWrongPlanOrCommandLineIsTrouble)
         {"", "1\n5 odd\n", "line 2: a length is followed by 'solvable', 'unsolvable' or nothing, not 'odd'"},
         {"", "1\n-5 solvable\n", "line 2: a length asked solvable is 0 or more"},
         {"--within 101", "0\n",
-         "'101' is not a value for --within: a percent from 0 to 100; 'parityplan --help' "
-         "shows the usage"},
+         "'101' is not a value for --within (a percent from 0 to 100)\nTry 'parityplan --help'."},
         {"--within=1.2345", "0\n",
-         "'1.2345' is not a value for --within: a percent from 0 to 100; 'parityplan "
-         "--help' shows the usage"},
-        {"--within", "0\n", "option --within needs a value; 'parityplan --help' shows the usage"},
-        {"--tabel", "0\n",
-         "unknown option '--tabel': the plan is read from standard input; 'parityplan --help' "
-         "shows the usage"},
+         "'1.2345' is not a value for --within (a percent from 0 to 100)\nTry 'parityplan --help'."},
+        {"--within", "0\n", "option --within needs a value\nTry 'parityplan --help'."},
+        {"--tabel", "0\n", "unknown option '--tabel'\nTry 'parityplan --help'."},
         {"plan.txt", "0\n",
-         "unexpected argument 'plan.txt': the plan is read from standard input; 'parityplan "
-         "--help' shows the usage"},
+         "unexpected argument 'plan.txt': the plan is read from standard input\nTry 'parityplan --help'."},
     };
     for (const row &r : rows) {
         const result got = run(PARITYPLAN_NAME, r.args, r.plan);

@@ -115,33 +115,33 @@ std::string folder_part(const std::string &name)
     return name.substr(0, end + 1);
 }
 
-file_kind file_kind_of(const char *own, int &err, folder_handle at)
+file_kind file_kind_of(const char *name, int &err, folder_handle at)
 {
-    const std::string whole = name_in(at, own);
-    const char *name = whole.c_str();
+    const std::string whole = name_in(at, name);
+    const char *path = whole.c_str();
     err = 0;
-    const DWORD a = GetFileAttributesA(name);
+    const DWORD a = GetFileAttributesA(path);
     if (a == INVALID_FILE_ATTRIBUTES) {
         const DWORD e = GetLastError();
         if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)
             return file_kind::none;
         // Wine refuses the attributes of a FIFO or a socket (error 87).
-        return kind_by_handle(name, err);
+        return kind_by_handle(path, err);
     }
     if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return file_kind::other;
     // A link shows its own attributes, and a device may look like a file:
     // what they lead to is asked of a handle.
     if ((a & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0)
-        return kind_by_handle(name, err);
+        return kind_by_handle(path, err);
     return file_kind::plain;
 }
 
-file_kind open_in(const char *own, in_file &f, int &err, folder_handle at)
+file_kind open_in(const char *name, in_file &f, int &err, folder_handle at)
 {
     err = 0;
     HANDLE h =
-        CreateFileA(name_in(at, own).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        CreateFileA(name_in(at, name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD e = GetLastError();

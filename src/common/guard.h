@@ -34,8 +34,10 @@
 // Installs the handlers, before anything is read, so that an interruption
 // at any moment ends as one.  A signal ignored when the program started
 // stays ignored, so nohup keeps working.  On POSIX, a file-size limit and a
-// reader that left a pipe no longer end the program: the write fails, and
-// the failure is reported like a full disk.
+// reader that left a case file's pipe no longer end the program: the write
+// fails, and the failure is reported like a full disk.  A reader that left
+// standard output ends it as SIGPIPE does, once the unfinished case is
+// removed.
 void guard_cases();
 
 // Installs the handlers, for a program whose unfinished work is one file at

@@ -3,6 +3,7 @@
 #include "guard.h"
 
 #include "guard_platform.h"
+#include "shell.h"
 #include "stop_signals.h"
 
 #include <atomic>
@@ -27,6 +28,13 @@ namespace {
 extern "C" void on_signal(int sig)
 {
     int saved = errno;
+    // A SIGPIPE for a case's FIFO whose reader has gone ends nothing: the
+    // write fails with EPIPE and is reported like a full disk.  Standard
+    // output's ends the program as it ends any writer.
+    if (sig == SIGPIPE && !stdout_reader_gone()) {
+        errno = saved;
+        return;
+    }
     remove_case();
     std::signal(sig, SIG_DFL);
     // Blocked until the handler returns, and then fatal.
@@ -106,21 +114,24 @@ int remove_empty(const char *name)
 
 void install_handlers()
 {
-    // A write past the file-size limit or into a pipe nobody reads fails
-    // with EFBIG or EPIPE instead, and the case is removed and reported.
+    // A write past the file-size limit fails with EFBIG instead, and the
+    // case is removed and reported; SIGPIPE is on_signal's to sort out.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
     struct sigaction sa {};
     sa.sa_handler = on_signal;
     // One handler at a time, whichever signals come.
     sigemptyset(&sa.sa_mask);
     for (int sig : stop_signals)
         sigaddset(&sa.sa_mask, sig);
-    for (int sig : stop_signals) {
+    sigaddset(&sa.sa_mask, SIGPIPE);
+    const auto catch_one = [&sa](int sig) {
         struct sigaction was {};
         if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN)
             sigaction(sig, &sa, nullptr);
-    }
+    };
+    for (int sig : stop_signals)
+        catch_one(sig);
+    catch_one(SIGPIPE);
 }
 
 // Nothing is blocked here: the steps cost no system calls beyond the files'

@@ -44,14 +44,14 @@ BOOL WINAPI on_console_event(DWORD event)
 } // namespace
 
 // Not a directory, and not a link or junction either.
-int remove_plain(const char *own, folder_handle at)
+int remove_plain(const char *name, folder_handle at)
 {
-    const std::string whole = name_in(at, own);
-    const char *name = whole.c_str();
-    DWORD a = GetFileAttributesA(name);
+    const std::string whole = name_in(at, name);
+    const char *path = whole.c_str();
+    DWORD a = GetFileAttributesA(path);
     if (a == INVALID_FILE_ATTRIBUTES || (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
         return 0;
-    if (DeleteFileA(name))
+    if (DeleteFileA(path))
         return 0;
     DWORD e = GetLastError();
     return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? 0 : errno_of(e);

@@ -1,9 +1,7 @@
 #include "check_json.h"
 
 #include "json.h"
-#include "report.h"
 
-#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -34,7 +32,7 @@ void take_lines_as_json()
     take_cases(take);
 }
 
-bool print_json(const tally_of_verdicts &c, std::int64_t cases, int status, const std::string &exported,
+void print_json(const tally_of_verdicts &c, std::int64_t cases, int status, const std::string &exported,
                 const std::string &not_exported)
 {
     close(doc);
@@ -60,9 +58,4 @@ bool print_json(const tally_of_verdicts &c, std::int64_t cases, int status, cons
     close(doc);
     doc.text += '\n';
     std::fwrite(doc.text.data(), 1, doc.text.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        report(cannot("write", "standard output", errno));
-        return false;
-    }
-    return true;
 }

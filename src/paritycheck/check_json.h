@@ -12,6 +12,6 @@ void take_lines_as_json();
 
 // The document: the cases, the counts, the status, and what became of an
 // export: where it went, or why nothing was (both "" where none was
-// asked).  False if standard output could not take it.
-bool print_json(const tally_of_verdicts &c, std::int64_t cases, int status, const std::string &exported,
+// asked).  The shell's end says where standard output could not take it.
+void print_json(const tally_of_verdicts &c, std::int64_t cases, int status, const std::string &exported,
                 const std::string &not_exported);

@@ -15,10 +15,9 @@
 #include "files.h"
 #include "folder.h"
 #include "guard.h"
-#include "help.h"
 #include "lock.h"
 #include "report.h"
-#include "std_files.h"
+#include "shell.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +29,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <new>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -77,12 +75,6 @@ bool ends_in(const std::string &s)
     return s.size() > 3 && s.compare(s.size() - 3, 3, ".in") == 0;
 }
 
-int usage_error(const std::string &why)
-{
-    report(why + "; 'paritycheck --help' shows the usage");
-    return 2;
-}
-
 bool takes_value(const std::string &a)
 {
     static const char *const valued[] = {"--export",       "--name",      "--uuid",    "--time-limit",
@@ -100,8 +92,8 @@ bool decimal(const std::string &s, double &v)
 }
 
 // Sets option a to value v (and, for --export, w): false when it is no
-// value for it.
-bool set_value(const std::string &a, const std::string &v, const std::string &w, options &o)
+// value for it, with the values it takes in range where they are a range.
+bool set_value(const std::string &a, const std::string &v, const std::string &w, options &o, std::string &range)
 {
     export_options &e = o.out;
     if (a == "--export") {
@@ -119,9 +111,12 @@ bool set_value(const std::string &a, const std::string &v, const std::string &w,
         e.uuid = v;
         return uuid_bytes(v, b);
     }
-    if (a == "--time-limit")
+    if (a == "--time-limit") {
+        range = "0.001 to 86400";
         return decimal(v, e.time_limit) && e.time_limit >= 0.001 && e.time_limit <= 86400;
+    }
     if (a == "--memory-limit") {
+        range = "1 to 1073741824";
         const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), e.memory_limit);
         return ec == std::errc{} && end == v.data() + v.size() && e.memory_limit >= 1 &&
                e.memory_limit <= std::int64_t{1} << 30;
@@ -146,13 +141,13 @@ int valid_with_export(const options &o)
     const bool package =
         !e.name.empty() || !e.uuid.empty() || e.time_limit > 0 || e.memory_limit > 0 || e.ends != line_ends::as_format;
     if (!o.exporting && package)
-        return usage_error("--name, --uuid, --time-limit, --memory-limit and --line-ends go with --export");
+        return wrong_usage("--name, --uuid, --time-limit, --memory-limit and --line-ends go with --export");
     if (!o.exporting)
         return -1;
     if (o.write)
-        return usage_error("--export takes the folder as it is: check it with --write first");
+        return wrong_usage("--export takes the folder as it is: check it with --write first");
     if (o.targets.size() > 1 || (o.targets.size() == 1 && !is_folder(o.targets[0].c_str())))
-        return usage_error("--export takes one folder");
+        return wrong_usage("--export takes one folder");
     return -1;
 }
 
@@ -165,25 +160,21 @@ int read_options(int argc, char **argv, options &o)
         const std::string a = argv[k];
         if (more && a == "--") {
             more = false;
-        } else if (more && (asks_for_help(a) || a == "-h")) {
-            std::fputs(usage, stdout);
-            return std::fflush(stdout) == 0 ? 0 : 2;
-        } else if (more && a == "--version") {
-            std::puts("paritycheck (paritygen) " PARITYGEN_VERSION);
-            return std::fflush(stdout) == 0 ? 0 : 2;
+        } else if (const shell_ask asked = more ? shell_word(a) : shell_ask::nothing; asked != shell_ask::nothing) {
+            return answer(asked);
         } else if (more && a == "--write") {
             o.write = true;
         } else if (more && takes_value(a)) {
             if (k + 1 >= argc || (a == "--export" && k + 2 >= argc))
-                return usage_error("option '" + a + "' needs " + (a == "--export" ? "FORMAT and DEST" : "a value"));
+                return wrong_usage("option " + a + " needs " + (a == "--export" ? "FORMAT and DEST" : "a value"));
             const std::string v = argv[++k];
             const std::string w = a == "--export" ? argv[++k] : "";
-            if (!set_value(a, v, w, o))
-                return usage_error("'" + shown_name(v) + "' is no value for " + a);
+            if (std::string range; !set_value(a, v, w, o, range))
+                return wrong_usage(not_a_value(v, a, range));
         } else if (more && a.size() > 1 && a[0] == '-') {
-            return usage_error("unknown option '" + shown_name(a) + "'");
+            return wrong_usage(unknown_option(a));
         } else if (!is_folder(a.c_str()) && !ends_in(a)) {
-            return usage_error("'" + shown_name(a) + "' is neither a folder nor an input file NAME.in");
+            return wrong_usage("'" + shown_name(a) + "' is neither a folder nor an input file NAME.in");
         } else {
             o.targets.push_back(a);
         }
@@ -270,31 +261,28 @@ bool lock_all(const std::vector<folder> &dirs)
     return true;
 }
 
-// The line that sums up; false if standard output could not take it.
-bool summarize(const tally_of_verdicts &c, std::int64_t cases)
+// The line that sums up.
+void summarize(const tally_of_verdicts &c, std::int64_t cases)
 {
     const auto &n = c.of;
     std::printf("%" PRId64 " %s: %" PRId64 " ok, %" PRId64 " unfinished, %" PRId64 " wrong answer, %" PRId64
                 " malformed, %" PRId64 " answer alone, %" PRId64 " not read\n",
                 cases, cases == 1 ? "case" : "cases", n[0], n[1], n[2], n[3], n[4], n[5]);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        report(cannot("write", "standard output", errno));
-        return false;
-    }
-    return true;
 }
 
-// The status that what was found gives.
-int status_of(const tally_of_verdicts &c, std::int64_t cases, bool said)
+// The status that what was found gives; the shell's end makes it 2 where
+// standard output could not take the lines.
+int status_of(const tally_of_verdicts &c, std::int64_t cases)
 {
-    if (!said || c.of[static_cast<std::size_t>(judged::unread)] > 0 || c.unwritten > 0 || c.unread_folders > 0)
+    if (c.of[static_cast<std::size_t>(judged::unread)] > 0 || c.unwritten > 0 || c.unread_folders > 0)
         return 2;
     return cases == c.of[static_cast<std::size_t>(judged::ok)] && c.empty_folders == 0 ? 0 : 1;
 }
 
 // The export, once the check found the status: only of a folder dir whose
-// every case is ok, read through the folder the check held.  Where it went, or why nothing did, into exported or
-// not_exported; the status it leaves.
+// every case is ok, read through the folder the check held, and only while
+// standard output takes the lines.  Where it went, or why nothing did,
+// into exported or not_exported; the status it leaves.
 int export_after(const options &o, folder &dir, const tally_of_verdicts &c, std::int64_t cases, int status,
                  std::string &exported, std::string &not_exported)
 {
@@ -305,38 +293,43 @@ int export_after(const options &o, folder &dir, const tally_of_verdicts &c, std:
         report("nothing exported: " + not_exported);
         return status;
     }
+    if (!o.json) {
+        // Lines that were lost are a failure the shell's end says; a reader
+        // that has gone ends the program there with no word.
+        flush_line();
+        if (std::ferror(stdout)) {
+            if (!stdout_reader_gone())
+                report("nothing exported: standard output could not take the lines");
+            return 2;
+        }
+    }
     if (export_cases(dir, o.out) != 0) {
         not_exported = "the package could not be written";
         return 2;
     }
     exported = o.out.dest;
-    if (!o.json) {
+    if (!o.json)
         std::printf("%" PRId64 " %s exported to %s as %s\n", cases, cases == 1 ? "case" : "cases",
                     shown_name(o.out.dest).c_str(), o.out.format.c_str());
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            report(cannot("write", "standard output", errno));
-            return 2;
-        }
-    }
     return 0;
 }
 
 // What the cases gave, said (the summary, or the JSON document in place of
-// it all), then the export where one is asked for: the status.
+// it all, which says the export's end too), and the export where one is
+// asked for: the status.
 int conclude(const options &o, named_cases &t, const tally_of_verdicts &c)
 {
     const std::int64_t cases = std::accumulate(c.of.begin(), c.of.end(), std::int64_t{0});
     std::string exported;
     std::string not_exported;
-    if (o.json) {
-        int status = status_of(c, cases, true);
-        if (o.exporting)
-            status = export_after(o, t.dirs[0], c, cases, status, exported, not_exported);
-        return print_json(c, cases, status, exported, not_exported) ? status : 2;
-    }
-    const bool said = summarize(c, cases);
-    const int status = status_of(c, cases, said);
-    return o.exporting ? export_after(o, t.dirs[0], c, cases, status, exported, not_exported) : status;
+    if (!o.json)
+        summarize(c, cases);
+    int status = status_of(c, cases);
+    if (o.exporting)
+        status = export_after(o, t.dirs[0], c, cases, status, exported, not_exported);
+    if (o.json)
+        print_json(c, cases, status, exported, not_exported);
+    return status;
 }
 
 // Every case the command line names, each said, then the summary; the
@@ -374,23 +367,22 @@ int check(const options &o)
     return conclude(o, t, c);
 }
 
+int check_main(int argc, char **argv)
+{
+    options o;
+    if (const int status = read_options(argc, argv, o); status >= 0)
+        return status;
+    return check(o);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    open_std_files();
-    buffer_stdout();
-    report_as("paritycheck");
-    try {
-        options o;
-        if (int status = read_options(argc, argv, o); status >= 0)
-            return status;
-        return check(o);
-    } catch (const std::bad_alloc &) {
-        // A temporary answer file being written goes, as on any failure.
-        drop_case();
-        std::fflush(stdout);
-        report("out of memory");
-        return 2;
-    }
+    const program paritycheck{.name = "paritycheck",
+                              .version = "paritycheck (paritygen) " PARITYGEN_VERSION,
+                              .usage = usage,
+                              .trouble = 2,
+                              .buffered = true};
+    return run_program(paritycheck, argc, argv, check_main);
 }

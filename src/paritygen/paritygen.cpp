@@ -10,25 +10,22 @@
 
 #include "answer.h"
 #include "guard.h"
-#include "help.h"
 #include "input.h"
 #include "lock.h"
 #include "out.h"
 #include "report.h"
 #include "rng.h"
+#include "shell.h"
 #include "space.h"
 #include "stale.h"
-#include "std_files.h"
 #include "values.h"
 #include "values_loop.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
-#include <string_view>
 
 // The current case's file names; room for the most negative case number too.
 char infile[32];
@@ -47,27 +44,6 @@ const char usage[] = "Usage: paritygen < LENGTHS\n"
                      "\n"
                      "Status: 0 done, 1 a failure, said on standard error; the case it cut short\n"
                      "is removed.  'man paritygen' says more.\n";
-
-// --help or --version as the only argument: what it asks for, printed,
-// and the status to end with; -1 for any other command line, which the run
-// ignores.
-int answer_alone(int argc, char **argv)
-{
-    if (argc != 2)
-        return -1;
-    const std::string_view a = argv[1];
-    if (asks_for_help(a))
-        std::fputs(usage, stdout);
-    else if (a == "--version")
-        std::puts("paritygen " PARITYGEN_VERSION);
-    else
-        return -1;
-    if (std::fflush(stdout) != 0) {
-        report(cannot("write", "standard output", errno));
-        return 1;
-    }
-    return 0;
-}
 
 // Every failure ends here: its one line on standard error, and status 1.
 int fail(const std::string &why)
@@ -162,14 +138,14 @@ bool read_length(input &in, std::int64_t i, disk &room, const rng &r, std::int64
     return why.empty();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The run: the case count, then each case as its length comes.
+int generate(int argc, char **argv)
 {
-    open_std_files();
-    report_as("paritygen");
-    if (const int status = answer_alone(argc, argv); status >= 0)
-        return status;
+    // --help or --version as the only argument answers at once and touches
+    // nothing; any other command line is ignored.
+    if (argc == 2)
+        if (const shell_ask a = shell_word(argv[1]); a != shell_ask::nothing)
+            return answer(a);
     guard_cases();
     // Before anything is read or touched, so that a second run in the
     // folder leaves it as it was.
@@ -216,4 +192,13 @@ int main(int argc, char **argv)
         took(room, m, line);
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const program paritygen{
+        .name = "paritygen", .version = "paritygen " PARITYGEN_VERSION, .usage = usage, .trouble = 1, .options = false};
+    return run_program(paritygen, argc, argv, generate);
 }

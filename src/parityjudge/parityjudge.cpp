@@ -14,6 +14,7 @@
 #include "options.h"
 #include "report.h"
 #include "run.h"
+#include "shell.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -24,21 +25,13 @@
 
 namespace {
 
-int status = 0; // the worst so far
-
-void error(const std::string &why)
-{
-    report(why);
-    status = 2;
-}
-
 // A line of standard output, flushed at once: a judge that is stopped
 // keeps every line it has printed, and a slow run's lines are seen.
 void say(const std::string &line)
 {
     std::fputs(line.c_str(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
+    flush_line();
 }
 
 // A case: its number and whether it has an answer file.  Its names are
@@ -69,7 +62,7 @@ bool list_cases(const options &o, std::vector<a_case> &cases)
 {
     tests_folder = open_folder(o.tests, true);
     if (const std::error_code ec = ::list_cases(tests_folder)) {
-        error("cannot read folder " + shown_name(o.tests) + ": " + ec.message());
+        report("cannot read folder " + shown_name(o.tests) + ": " + ec.message());
         return false;
     }
     std::map<std::int64_t, bool> found; // whether it has an answer file
@@ -80,7 +73,7 @@ bool list_cases(const options &o, std::vector<a_case> &cases)
         std::map<std::int64_t, bool> asked;
         for (const std::int64_t n : o.cases) {
             if (!found.contains(n)) {
-                error("no case " + std::to_string(n) + " in " + shown_folder(o.tests));
+                report("no case " + std::to_string(n) + " in " + shown_folder(o.tests));
                 return false;
             }
             asked[n] = found[n];
@@ -101,8 +94,9 @@ found read_answer(const a_case &c, answer_text &a)
 }
 
 // The verdict the values of the case's input give; false, with the words
-// of its line, when it is not to be run.
-bool read_case(const std::string &tests, const a_case &c, verdict &v, std::string &words)
+// of its line, when it is not to be run.  A file that cannot be read is
+// said on standard error too, and sets unread: trouble.
+bool read_case(const std::string &tests, const a_case &c, verdict &v, std::string &words, bool &unread)
 {
     const std::string path = in_folder(tests, c.in());
     int err = 0;
@@ -110,7 +104,8 @@ bool read_case(const std::string &tests, const a_case &c, verdict &v, std::strin
     case found::none:
     case found::unread:
         words = cannot("read", c.in(), err);
-        error(cannot("read", path, err));
+        report(cannot("read", path, err));
+        unread = true;
         return false;
     case found::not_plain:
         words = "not a plain file";
@@ -152,7 +147,8 @@ std::string answer_note(const std::string & /*tests*/, const a_case &c, std::int
            ")";
 }
 
-int judge_all(const options &o, const std::string &path, const std::vector<a_case> &cases, std::int64_t (&of)[verdicts])
+int judge_all(const options &o, const std::string &path, const std::vector<a_case> &cases, std::int64_t (&of)[verdicts],
+              bool &unread)
 {
     struct pending {
         std::int64_t answer = 0;
@@ -177,7 +173,7 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
         verdict v;
         std::string words;
         pending &p = waiting[i];
-        if (!read_case(o.tests, c, v, words)) {
+        if (!read_case(o.tests, c, v, words, unread)) {
             p.line = c.in() + ": not run: " + words;
             p.ready = true;
             ++of[static_cast<int>(judged::not_run)];
@@ -205,14 +201,14 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
     std::string trouble;
     if (!run_all(s, o.lim, o.jobs, cases.size(), next, done, trouble)) {
         flush();
-        error(trouble);
+        report(trouble);
         return 2;
     }
     say(summary(of, slowest, slowest_cpu));
     return of[0] == static_cast<std::int64_t>(cases.size()) && !cases.empty() ? 0 : 1;
 }
 
-int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases)
+int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases, bool &unread)
 {
     const auto list = mistakes();
     std::vector<std::int64_t> caught(list.size(), 0);
@@ -223,7 +219,7 @@ int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases)
     for (const a_case &c : cases) {
         verdict v;
         std::string words;
-        if (!read_case(tests, c, v, words)) {
+        if (!read_case(tests, c, v, words, unread)) {
             report(c.in() + " left out: " + words);
             worst = 1;
             continue;
@@ -259,31 +255,25 @@ int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases)
     return cases.empty() ? 1 : worst;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The judging the command line asks for, and the status it ends with.
+int judge_main(int argc, char **argv)
 {
-    report_as("parityjudge");
-    open_standard();
     options o;
     std::string why;
     switch (parse(std::vector<std::string>(argv + 1, argv + argc), o, why)) {
     case asked::help:
-        std::fputs(usage, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 2;
+        return answer(shell_ask::help);
     case asked::version:
-        std::puts("parityjudge (paritygen) " PARITYGEN_VERSION);
-        return std::fflush(stdout) == 0 ? 0 : 2;
+        return answer(shell_ask::version);
     case asked::wrong:
-        error(why + "; 'parityjudge --help' shows the usage");
-        return 2;
+        return wrong_usage(why);
     case asked::judge:
         break;
     }
     std::string path;
     int err = 0;
     if (!o.mistakes && !find_command(o.command[0], path, err)) {
-        error(cannot("run", o.command[0], err));
+        report(cannot("run", o.command[0], err));
         return 2;
     }
     std::vector<a_case> cases;
@@ -292,8 +282,17 @@ int main(int argc, char **argv)
     if (cases.empty())
         report("no test cases in " + shown_folder(o.tests) + " (files named .N.in and .N.out)");
     std::int64_t of[verdicts] = {};
-    const int judged_status = o.mistakes ? judge_mistakes(o.tests, cases) : judge_all(o, path, cases, of);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        error(cannot("write", "standard output", errno));
-    return status != 0 ? status : judged_status;
+    bool unread = false;
+    const int judged = o.mistakes ? judge_mistakes(o.tests, cases, unread) : judge_all(o, path, cases, of, unread);
+    // A case's file that could not be read outweighs any verdict.
+    return unread ? 2 : judged;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const program parityjudge{
+        .name = "parityjudge", .version = "parityjudge (paritygen) " PARITYGEN_VERSION, .usage = usage, .trouble = 2};
+    return run_program(parityjudge, argc, argv, judge_main);
 }

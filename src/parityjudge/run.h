@@ -59,10 +59,5 @@ using done_fn = std::function<void(std::size_t, const outcome &)>;
 bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, const next_fn &next, const done_fn &done,
              std::string &trouble);
 
-// Makes sure standard input, output and error are open, on the null
-// device where they were closed, before anything else is: no file or pipe
-// of the judge's may land on one, to be taken for it by a solution.
-void open_standard();
-
 // Where the system can tell it, the name of a signal ("SIGSEGV").
 std::string signal_name(int sig);

@@ -10,6 +10,7 @@
 #include "run.h"
 
 #include "report.h"
+#include "shell.h"
 #include "stop_signals.h"
 
 #include <cerrno>
@@ -131,7 +132,14 @@ volatile std::sig_atomic_t caught = 0;
 
 void on_signal(int sig)
 {
+    // A SIGPIPE for a pipe of the judge's own ends nothing: its write
+    // fails, said like any other.  Standard output's ends the judge as it
+    // ends a writer whose reader has gone, once its runs are stopped.
     const int saved = errno;
+    if (sig == SIGPIPE && !stdout_reader_gone()) {
+        errno = saved;
+        return;
+    }
     caught = sig;
     const char c = 0;
     if (write(signal_pipe[1], &c, 1) < 0) {
@@ -141,26 +149,27 @@ void on_signal(int sig)
 }
 
 // The handlers, once; a signal ignored when the judge started stays
-// ignored, as under nohup.  A reader that left standard output makes a
-// write fail, said like any other.  reset gets every signal not at its
-// default action, for the children.
+// ignored, as under nohup.  reset gets every signal not at its default
+// action, for the children.
 bool catch_signals(sigset_t &reset, std::string &trouble)
 {
     if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         trouble = cannot("make", "a pipe", errno);
         return false;
     }
-    for (const int sig : ending) {
+    const auto catch_one = [](int sig) {
         struct sigaction was {};
         if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN)
-            continue;
+            return;
         struct sigaction sa {};
         sa.sa_handler = on_signal;
         sigfillset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
         sigaction(sig, &sa, nullptr);
-    }
-    std::signal(SIGPIPE, SIG_IGN);
+    };
+    for (const int sig : ending)
+        catch_one(sig);
+    catch_one(SIGPIPE);
     sigemptyset(&reset);
     for (int sig = 1; sig < NSIG; ++sig) {
         struct sigaction now {};
@@ -372,6 +381,11 @@ public:
         path = s.path;
         root = temp_root();
     }
+    // Memory that runs out on the way stops the runs and removes their
+    // folders too, as the judge's every other ending does.
+    ~runs() { stop_all(); }
+    runs(const runs &) = delete;
+    runs &operator=(const runs &) = delete;
 
     bool begin(std::string &trouble)
     {
@@ -709,13 +723,6 @@ void runs::stop_all()
 }
 
 } // namespace
-
-void open_standard()
-{
-    for (int fd = 0; fd <= 2; ++fd)
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
-            _exit(2);
-}
 
 bool find_command(const std::string &name, std::string &path, int &err)
 {

@@ -11,17 +11,15 @@
 // standard output then), 2 for a wrong command line or plan, or a failed
 // write.
 
-#include "help.h"
 #include "number.h"
 #include "plan.h"
 #include "report.h"
-#include "std_files.h"
+#include "shell.h"
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,10 +85,8 @@ asked_for read_options(int argc, char **argv, options &o, std::string &why)
 {
     for (int k = 1; k < argc; ++k) {
         std::string a = argv[k];
-        if (asks_for_help(a) || a == "-h")
-            return asked_for::help;
-        if (a == "--version")
-            return asked_for::version;
+        if (const shell_ask s = shell_word(a); s != shell_ask::nothing)
+            return s == shell_ask::help ? asked_for::help : asked_for::version;
         if (a == "--table") {
             o.table = true;
             continue;
@@ -105,12 +101,13 @@ asked_for read_options(int argc, char **argv, options &o, std::string &why)
             }
             value = argv[k];
         } else {
-            why = (a.size() > 1 && a[0] == '-' ? "unknown option '" : "unexpected argument '") + shown_name(a) +
-                  "': the plan is read from standard input";
+            why = a.size() > 1 && a[0] == '-'
+                      ? unknown_option(a)
+                      : "unexpected argument '" + shown_name(a) + "': the plan is read from standard input";
             return asked_for::wrong;
         }
         if (!percent(value, o.b.within)) {
-            why = "'" + shown_name(value) + "' is not a value for --within: a percent from 0 to 100";
+            why = not_a_value(value, "--within", "a percent from 0 to 100");
             return asked_for::wrong;
         }
     }
@@ -325,41 +322,42 @@ int plan_cases(const options &o)
         for (const planned &c : cases)
             std::printf("%" PRId64 "\n", c.length);
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        report(cannot("write", "standard output", errno));
+    // A standard output that failed is said once, at the end; the table
+    // is for a plan that was put out.
+    flush_line();
+    if (std::ferror(stdout) != 0)
         return 2;
-    }
     if (!o.table)
         put_table(stderr, cases);
     return 0;
+}
+
+// The plan the command line asks for, and the status it ends with.
+int plan_main(int argc, char **argv)
+{
+    options o;
+    std::string why;
+    switch (read_options(argc, argv, o, why)) {
+    case asked_for::wrong:
+        return wrong_usage(why);
+    case asked_for::help:
+        return answer(shell_ask::help);
+    case asked_for::version:
+        return answer(shell_ask::version);
+    case asked_for::plan:
+        break;
+    }
+    return plan_cases(o);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    open_std_files();
-    buffer_stdout();
-    report_as("parityplan");
-    try {
-        options o;
-        std::string why;
-        switch (read_options(argc, argv, o, why)) {
-        case asked_for::wrong:
-            report(why + "; 'parityplan --help' shows the usage");
-            return 2;
-        case asked_for::help:
-            std::fputs(usage, stdout);
-            return std::fflush(stdout) == 0 ? 0 : 2;
-        case asked_for::version:
-            std::puts("parityplan (paritygen) " PARITYGEN_VERSION);
-            return std::fflush(stdout) == 0 ? 0 : 2;
-        case asked_for::plan:
-            break;
-        }
-        return plan_cases(o);
-    } catch (const std::bad_alloc &) {
-        report("out of memory");
-        return 2;
-    }
+    const program parityplan{.name = "parityplan",
+                             .version = "parityplan (paritygen) " PARITYGEN_VERSION,
+                             .usage = usage,
+                             .trouble = 2,
+                             .buffered = true};
+    return run_program(parityplan, argc, argv, plan_main);
 }
