@@ -402,6 +402,21 @@ bool held_open(const fs::path &dir)
     return false;
 }
 
+// A standard output that cannot take the lines: nothing is exported, and
+// the status says the failure.
+TEST_F(Export, NothingIsExportedWhereTheLinesAreLost)
+{
+    generate(2);
+    const std::string cmd = command_of(program_words(beside() / PARITYCHECK_NAME)) + " --export plain " +
+                            quote(top / "x") + " >/dev/full 2>" + quote(io / "err");
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    EXPECT_EQ(slurp(io / "err"), "paritycheck: nothing exported: standard output could not take the lines\n"
+                                 "paritycheck: cannot write standard output: No space left on device\n");
+    EXPECT_FALSE(fs::exists(top / "x"));
+    nothing_beside(top / "x");
+}
+
 // The folder named is renamed while the export waits to read it, and
 // another takes its name: the package holds the cases of the folder the
 // check held from the start, none of the other's.
