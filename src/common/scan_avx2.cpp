@@ -4,15 +4,13 @@
 
 #ifdef PARITYGEN_X86_KERNELS
 
-// Compiled for AVX2 function by function, as the generator's kernel is, and run only where
-// the processor has it.
+// Compiled function by function for what scan_avx2.h declares, as the
+// generator's kernel is, and run only where the processor has all of it.
 #include <immintrin.h>
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
-#define PG_SCAN
-#else
-#define PG_SCAN __attribute__((target("avx2,pclmul,popcnt,bmi,bmi2,lzcnt")))
 #endif
+#define PG_SCAN PG_TARGET(SCAN_AVX2_TARGET)
 
 namespace {
 
