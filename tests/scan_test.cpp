@@ -6,6 +6,7 @@
 #include "processor.h"
 #include "scan.h"
 #include "scan_avx2.h"
+#include "scan_avx512.h"
 #include "scan_neon.h"
 
 #include <gtest/gtest.h>
@@ -170,12 +171,15 @@ TEST(Scan, HasEveryPathTheProcessorRuns)
 #ifdef PARITYGEN_X86_KERNELS
     EXPECT_EQ(has("avx2"), processor_runs(scan_avx2_needs))
         << "the AVX2 path is listed where the processor does not run it, or missing";
+    EXPECT_EQ(has("avx512"), processor_runs(scan_avx512_needs))
+        << "the AVX-512 path is listed where the processor does not run it, or missing";
 #endif
 #ifdef PARITYGEN_ARM_KERNELS
     EXPECT_EQ(has("neon"), processor_runs(scan_neon_needs))
         << "the NEON path is listed where the processor does not run it, or missing";
 #endif
-    EXPECT_EQ(names.size(), 1 + static_cast<std::size_t>(has("avx2")) + static_cast<std::size_t>(has("neon")));
+    EXPECT_EQ(names.size(), 1 + static_cast<std::size_t>(has("avx2")) + static_cast<std::size_t>(has("avx512")) +
+                                static_cast<std::size_t>(has("neon")));
 }
 
 } // namespace

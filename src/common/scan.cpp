@@ -3,6 +3,7 @@
 #include "cpu.h"
 #include "kernels.h"
 #include "scan_avx2.h"
+#include "scan_avx512.h"
 #include "scan_neon.h"
 
 #include <algorithm>
@@ -260,6 +261,7 @@ const kernel<classifier> kernels[] = {
     {{"portable", scan_portable}, 0},
 #ifdef PARITYGEN_X86_KERNELS
     {{"avx2", scan_blocks_avx2}, scan_avx2_needs},
+    {{"avx512", scan_blocks_avx512}, scan_avx512_needs},
 #endif
 #ifdef PARITYGEN_ARM_KERNELS
     {{"neon", scan_blocks_neon}, scan_neon_needs},

@@ -26,16 +26,23 @@ PG_SCAN inline __m256i within(__m256i c, char lo, char n)
     return _mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(n)), d);
 }
 
-PG_SCAN inline void classify32(const unsigned char *p, std::uint32_t out[4])
+// 32 bytes' digits, bytes that are digits or white space, odd bytes and
+// '0' bytes.
+struct classes32 {
+    std::uint32_t digit, plain, odd, zero;
+};
+
+PG_SCAN inline classes32 classify32(const unsigned char *p)
 {
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-    out[0] = bits(within(c, '0', 9));
-    out[1] = bits(_mm256_or_si256(_mm256_cmpeq_epi8(c, _mm256_set1_epi8(' ')), within(c, '\t', 4)));
-    out[2] = bits(_mm256_slli_epi16(c, 7));
-    out[3] = bits(_mm256_cmpeq_epi8(c, _mm256_set1_epi8('0')));
+    const __m256i digit = within(c, '0', 9);
+    const __m256i space = _mm256_or_si256(_mm256_cmpeq_epi8(c, _mm256_set1_epi8(' ')), within(c, '\t', 4));
+    return {bits(digit), bits(_mm256_or_si256(digit, space)), bits(_mm256_slli_epi16(c, 7)),
+            bits(_mm256_cmpeq_epi8(c, _mm256_set1_epi8('0')))};
 }
 
 // x times all ones without carries: bit i is the parity of bits 0 to i.
+// Built for the classifier's own instructions, or g++ would not inline it.
 PG_SCAN inline std::uint64_t prefix_clmul(std::uint64_t x)
 {
     const __m128i ones = _mm_set1_epi8(-1);
@@ -49,14 +56,18 @@ PG_SCAN inline std::uint64_t prefix_clmul(std::uint64_t x)
 
 PG_SCAN void scan_blocks_avx2(scan_carry &b, const unsigned char *p, std::size_t n)
 {
+    // The carry in a local, as in the portable loop: the bytes may alias it.
+    scan_carry c = b;
+    block_sums s;
     for (std::size_t i = 0; i < n; i += 64) {
-        std::uint32_t lo[4];
-        std::uint32_t hi[4];
-        classify32(p + i, lo);
-        classify32(p + i + 32, hi);
-        auto join = [&](int k) { return std::uint64_t{lo[k]} | std::uint64_t{hi[k]} << 32; };
-        scan_block<prefix_clmul>(b, {join(0), join(1), join(2), join(3)});
+        const classes32 lo = classify32(p + i);
+        const classes32 hi = classify32(p + i + 32);
+        const auto join = [](std::uint32_t l, std::uint32_t h) { return std::uint64_t{l} | std::uint64_t{h} << 32; };
+        const std::uint64_t d = join(lo.digit, hi.digit);
+        add_block<prefix_clmul>(c, s, d, join(lo.odd, hi.odd) & d, join(lo.zero, hi.zero), join(lo.plain, hi.plain));
     }
+    add_sums(c, s);
+    b = c;
 }
 
 #endif
