@@ -32,7 +32,7 @@ int main(int argc, char **argv)
         return 1;
     }
     close_in(f);
-    std::printf("%s: %s, %lld values, answer %lld\n", argv[2], v.ok ? "ok" : "not ok",
-                static_cast<long long>(v.values), static_cast<long long>(v.answer));
+    std::printf("%s: %s, %lld values, answer %lld\n", argv[2], v.ok ? "ok" : "not ok", static_cast<long long>(v.values),
+                static_cast<long long>(v.answer));
     return v.ok ? 0 : 1;
 }

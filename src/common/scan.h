@@ -67,23 +67,35 @@ inline std::uint64_t prefix_xor(std::uint64_t x)
 // highest of tail, which stands long_word - 1 less the digits the first
 // ends with.
 // long_word_bits is that as bits, none when there is none, for a loop that
-// gathers them.
-inline std::uint64_t long_word_bits(std::uint64_t d, std::uint64_t &tail)
+// gathers them.  The two halves: a bit at the first of each run of
+// long_word digits within the block, and the word across the two.
+inline std::uint64_t long_runs(std::uint64_t d)
 {
     std::uint64_t a = d & d >> 1;
     a &= a >> 2;
     a &= a >> 4;
     a &= a >> 8;
-    a &= a >> 3;
+    return a & a >> 3;
+}
+
+inline bool long_across(std::uint64_t d, std::uint64_t &tail)
+{
     const std::uint64_t nd = ~d;
     const bool across = (nd & (0 - nd)) > tail;
     tail = nd >> (64 - long_word);
-    return a | std::uint64_t{across};
+    return across;
 }
 
 inline bool long_word_in(std::uint64_t d, std::uint64_t &tail)
 {
-    return long_word_bits(d, tail) != 0;
+    const std::uint64_t a = long_runs(d);
+    const bool across = long_across(d, tail);
+    return a != 0 || across;
+}
+
+inline std::uint64_t long_word_bits(std::uint64_t d, std::uint64_t &tail)
+{
+    return long_runs(d) | std::uint64_t{long_across(d, tail)};
 }
 
 // The bits set in x, by the instruction where the kernel has one.
