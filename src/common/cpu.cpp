@@ -44,7 +44,7 @@ regs cpuid(std::uint32_t leaf)
 
 std::uint32_t top_leaf(std::uint32_t leaf)
 {
-    return __get_cpuid_max(leaf, nullptr);
+    return static_cast<std::uint32_t>(__get_cpuid_max(leaf, nullptr));
 }
 
 // XCR0, by its instruction: the function itself is built for the baseline.
