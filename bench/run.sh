@@ -213,7 +213,7 @@ one_processor() {
     fi
     for k in avx2 avx512; do
         objdump -d --no-show-raw-insn "$bin/paritycheck" | awk -v k="$k" '
-            $0 ~ "<_Z[0-9]*scan_blocks_" k "[^0-9]" { on = 1; n = 0; next }
+            $0 ~ "^[0-9a-f]+ <_Z[0-9]*scan_blocks_" k "[^0-9]" { on = 1; n = 0; next }
             on && /^$/ { exit }
             on { addr[n] = $1; sub(/:$/, "", addr[n]); line[n++] = $0 }
             END {
