@@ -213,8 +213,9 @@ one_processor() {
     fi
     for k in avx2 avx512; do
         objdump -d --no-show-raw-insn "$bin/paritycheck" | awk -v k="$k" '
-            $0 ~ "^[0-9a-f]+ <_Z[0-9]*scan_blocks_" k "[^0-9]" { on = 1; n = 0; next }
-            on && /^$/ { exit }
+            $0 ~ "^[0-9a-f]+ <_Z[0-9]*scan_blocks_" k "[^0-9]" { on = 1; next }
+            # Read to the end: objdump, cut short, would fail the pipe.
+            on && /^$/ { on = 0 }
             on { addr[n] = $1; sub(/:$/, "", addr[n]); line[n++] = $0 }
             END {
                 # The loop: the longest from a backward jump to its target.
