@@ -69,9 +69,10 @@ inline std::uint64_t prefix_xor(std::uint64_t x)
 // long_word_bits is that as bits, none when there is none, for a loop that
 // gathers them.  The two halves: a bit at the first of each run of
 // long_word digits within the block, and the word across the two.
-inline std::uint64_t long_runs(std::uint64_t d)
+template <class V>
+[[gnu::always_inline]] inline V long_runs(V d)
 {
-    std::uint64_t a = d & d >> 1;
+    V a = d & d >> 1;
     a &= a >> 2;
     a &= a >> 4;
     a &= a >> 8;
@@ -171,14 +172,15 @@ struct block_sums {
 #else
 #define PG_ALWAYS_INLINE inline
 #endif
-template <std::uint64_t (*prefix)(std::uint64_t)>
+template <std::uint64_t (*prefix)(std::uint64_t), bool runs_here = true>
 PG_ALWAYS_INLINE void add_block(scan_carry &c, block_sums &s, std::uint64_t d, std::uint64_t odd, std::uint64_t zero,
                                 std::uint64_t plain)
 {
     const std::uint64_t before_digit = d << 1 | c.prev_digit;
     // A '0' is a digit: one no digit comes before begins its word.  Neither
     // test is ever true in a file of the fast way: gathered, with no branch.
-    s.other |= ~plain | (zero & ~before_digit) | long_word_bits(d, c.tail);
+    s.other |= ~plain | (zero & ~before_digit) |
+               (runs_here ? long_word_bits(d, c.tail) : std::uint64_t{long_across(d, c.tail)});
     const std::uint64_t all = ~d & before_digit;
     const std::uint64_t even = prefix(all) ^ (0 - c.parity);
     const std::uint64_t odd_ends = all & (odd << 1 | c.prev_odd);

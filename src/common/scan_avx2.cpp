@@ -1,6 +1,7 @@
 // The classifier of scan.h with AVX2: 64 bytes in two loads and a few
 // compares, and the prefix parity of a block in one carry-less multiply.
 #include "scan_avx2.h"
+#include "scan_x86.h"
 
 #ifdef PARITYGEN_X86_KERNELS
 
@@ -41,17 +42,6 @@ PG_SCAN inline classes32 classify32(const unsigned char *p)
             bits(_mm256_cmpeq_epi8(c, _mm256_set1_epi8('0')))};
 }
 
-// x times all ones without carries: bit i is the parity of bits 0 to i.
-// Built for the classifier's own instructions, or g++ would not inline it.
-PG_SCAN inline std::uint64_t prefix_clmul(std::uint64_t x)
-{
-    const __m128i ones = _mm_set1_epi8(-1);
-    const __m128i v = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(x)), ones, 0);
-    std::uint64_t r;
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(&r), v);
-    return r;
-}
-
 } // namespace
 
 PG_SCAN void scan_blocks_avx2(scan_carry &b, const unsigned char *p, std::size_t n)
@@ -59,13 +49,17 @@ PG_SCAN void scan_blocks_avx2(scan_carry &b, const unsigned char *p, std::size_t
     // The carry in a local, as in the portable loop: the bytes may alias it.
     scan_carry c = b;
     block_sums s;
+    __m128i runs = _mm_setzero_si128();
     for (std::size_t i = 0; i < n; i += 64) {
         const classes32 lo = classify32(p + i);
         const classes32 hi = classify32(p + i + 32);
         const auto join = [](std::uint32_t l, std::uint32_t h) { return std::uint64_t{l} | std::uint64_t{h} << 32; };
         const std::uint64_t d = join(lo.digit, hi.digit);
-        add_block<prefix_clmul>(c, s, d, join(lo.odd, hi.odd) & d, join(lo.zero, hi.zero), join(lo.plain, hi.plain));
+        add_runs(runs, d);
+        add_block<prefix_clmul, false>(c, s, d, join(lo.odd, hi.odd) & d, join(lo.zero, hi.zero),
+                                       join(lo.plain, hi.plain));
     }
+    s.other |= any_runs(runs) ? 1 : 0;
     add_sums(c, s);
     b = c;
 }

@@ -2,6 +2,7 @@
 // mask straight from a compare of the 64, with no gathering of bits; the
 // prefix parity of a block in one carry-less multiply.
 #include "scan_avx512.h"
+#include "scan_x86.h"
 
 #ifdef PARITYGEN_X86_KERNELS
 
@@ -12,21 +13,6 @@
 #include <intrin.h>
 #endif
 #define PG_SCAN PG_TARGET(SCAN_AVX512_TARGET)
-
-namespace {
-
-// As in the AVX2 classifier, built for this one's instructions, or g++
-// would not inline it.
-PG_SCAN inline std::uint64_t prefix_clmul(std::uint64_t x)
-{
-    const __m128i ones = _mm_set1_epi8(-1);
-    const __m128i v = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(x)), ones, 0);
-    std::uint64_t r;
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(&r), v);
-    return r;
-}
-
-} // namespace
 
 PG_SCAN void scan_blocks_avx512(scan_carry &b, const unsigned char *p, std::size_t n)
 {
@@ -39,6 +25,7 @@ PG_SCAN void scan_blocks_avx512(scan_carry &b, const unsigned char *p, std::size
     // The carry in a local, as in the portable loop: the bytes may alias it.
     scan_carry c = b;
     block_sums s;
+    __m128i runs = _mm_setzero_si128();
     for (std::size_t i = 0; i < n; i += 64) {
         const __m512i v = _mm512_loadu_si512(p + i);
         // Unsigned, a byte less the first of a range is past its last
@@ -54,8 +41,10 @@ PG_SCAN void scan_blocks_avx512(scan_carry &b, const unsigned char *p, std::size
 #if defined(__GNUC__)
         __asm__("" : "+r"(d));
 #endif
-        add_block<prefix_clmul>(c, s, d, odd, zeros, d | white);
+        add_runs(runs, d);
+        add_block<prefix_clmul, false>(c, s, d, odd, zeros, d | white);
     }
+    s.other |= any_runs(runs) ? 1 : 0;
     add_sums(c, s);
     b = c;
 }
