@@ -163,16 +163,17 @@ struct block_sums {
 // The next 64 bytes, whose digits are d, odd digits odd and '0' bytes zero,
 // their other bytes being white space where plain is all ones: the
 // carry's bits moved on, the ends counted into s, what only the exact
-// reader reads noted there.  Always inline, so that each path's loop has
-// it built with that path's instructions, its prefix parity too: g++
-// inlines a function built for a path's instructions only into one built
-// for them.
+// reader reads noted there; the words too long too, unless the loop finds
+// those within the block (runs_here) or across two (across_here) itself.
+// Always inline, so that each path's loop has it built with that path's
+// instructions, its prefix parity too: g++ inlines a function built for a
+// path's instructions only into one built for them.
 #if defined(__GNUC__)
 #define PG_ALWAYS_INLINE [[gnu::always_inline]] inline
 #else
 #define PG_ALWAYS_INLINE inline
 #endif
-template <std::uint64_t (*prefix)(std::uint64_t), bool runs_here = true>
+template <std::uint64_t (*prefix)(std::uint64_t), bool runs_here = true, bool across_here = true>
 PG_ALWAYS_INLINE void add_block(scan_carry &c, block_sums &s, std::uint64_t d, std::uint64_t odd, std::uint64_t zero,
                                 std::uint64_t plain)
 {
@@ -180,7 +181,9 @@ PG_ALWAYS_INLINE void add_block(scan_carry &c, block_sums &s, std::uint64_t d, s
     // A '0' is a digit: one no digit comes before begins its word.  Neither
     // test is ever true in a file of the fast way: gathered, with no branch.
     s.other |= ~plain | (zero & ~before_digit) |
-               (runs_here ? long_word_bits(d, c.tail) : std::uint64_t{long_across(d, c.tail)});
+               (runs_here     ? long_word_bits(d, c.tail)
+                : across_here ? std::uint64_t{long_across(d, c.tail)}
+                              : 0);
     const std::uint64_t all = ~d & before_digit;
     const std::uint64_t even = prefix(all) ^ (0 - c.parity);
     const std::uint64_t odd_ends = all & (odd << 1 | c.prev_odd);
