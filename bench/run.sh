@@ -211,20 +211,32 @@ one_processor() {
     else
         echo "  paritycheck (perf)       not counted: perf has no instruction counter here"
     fi
-    for k in avx2 avx512; do
-        objdump -d --no-show-raw-insn "$bin/paritycheck" | awk -v k="$k" '
+    # A classifier's loop as built: the longest loop of its function, and
+    # for one that takes several blocks a turn, the loop within it that
+    # takes one, run that many times a turn.
+    for k in avx2:1 avx512:8; do
+        objdump -d --no-show-raw-insn "$bin/paritycheck" | awk -v k="${k%%:*}" -v turn="${k#*:}" '
             $0 ~ "^[0-9a-f]+ <_Z[0-9]*scan_blocks_" k "[^0-9]" { on = 1; next }
             # Read to the end: objdump, cut short, would fail the pipe.
             on && /^$/ { on = 0 }
             on { addr[n] = $1; sub(/:$/, "", addr[n]); line[n++] = $0 }
             END {
-                # The loop: the longest from a backward jump to its target.
                 for (i = 0; i < n; i++)
                     if (line[i] ~ /\tj[a-z]+ +[0-9a-f]+ </) {
-                        split(line[i], w, /[ \t]+/); t = w[4]
-                        for (j = 0; j < i; j++) if (addr[j] == t && i - j + 1 > best) best = i - j + 1
+                        split(line[i], w, /[ \t]+/)
+                        for (j = 0; j < i; j++) if (addr[j] == w[4]) { from[++loops] = j; to[loops] = i }
                     }
-                if (best) printf "  %-24s %6.2f   (the loop a block, %d instructions, over 64)\n", "classifier " k, best / 64, best
+                for (l = 1; l <= loops; l++) if (to[l] - from[l] > to[o] - from[o] || !o) o = l
+                outer = to[o] - from[o] + 1
+                inner = 0
+                for (l = 1; l <= loops; l++)
+                    if (l != o && from[l] >= from[o] && to[l] <= to[o] && to[l] - from[l] + 1 > inner) inner = to[l] - from[l] + 1
+                if (turn == 1 || !inner) { a = outer / 64; what = sprintf("%d instructions a block", outer) }
+                else {
+                    a = (inner * turn + outer - inner) / (64 * turn)
+                    what = sprintf("%d a block, %d more a turn of %d", inner, outer - inner, turn)
+                }
+                if (o) printf "  %-24s %6.2f   (the loop as built: %s, over 64)\n", "classifier " k, a, what
             }'
     done
 }
