@@ -61,6 +61,7 @@ TEST(Lanes, EveryPathWritesWhatThePortableOneWrites)
     ASSERT_EQ(has("neon"), processor_runs(values_neon_needs))
         << "the NEON path is in paths() where the processor does not run it, or missing";
 #endif
+    ASSERT_EQ(all.size(), 1 + static_cast<std::size_t>(has("avx2")) + static_cast<std::size_t>(has("neon")));
     // A processor without AVX2, a build for another one, or one made with
     // PARITYGEN_PORTABLE: a pass would say nothing.
     if (all.size() == 1)
