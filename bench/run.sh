@@ -58,7 +58,7 @@ gen_small_runs=${GEN_SMALL_RUNS:-11}
 plot=${1:-bench/figures.svg}
 only=${ONLY:-}
 check_len=${CHECK_LEN:-100000000}
-tools=(/usr/bin/time)
+tools=(/usr/bin/time taskset valgrind objdump)
 [[ $only == paritycheck || $only == parityjudge ]] ||
     tools+=(valgrind gnuplot i686-linux-gnu-g++ aarch64-linux-gnu-g++ arm-linux-gnueabihf-g++ qemu-aarch64-static qemu-arm-static)
 for tool in "${tools[@]}"; do
@@ -141,6 +141,7 @@ check_part() {
         printf "  (v) scanf validator      %8.1f ms   v/z %.2f\n", v * 1000, v / z
         printf "  (z) read floor           %8.1f ms   (the same files)\n", z * 1000
     }'
+    one_processor "$big/.10.in" "$size"
     echo "paritycheck: peak memory (maximum resident set)"
     rm -rf "$small_dir"
     mkdir "$dir/tenth"
@@ -152,6 +153,92 @@ check_part() {
         done
     done
     rm -rf "$dir"
+}
+
+# The large case $1 of $2 bytes on one processor (the first this script
+# may run on, by taskset), as a small virtual machine has: paritycheck,
+# each classifier of this build by bench/classify (the same reader on the
+# path named), and paritycheck_portable, against the read floor on that
+# processor, alternating; then each x86 classifier's instructions a byte.
+one_processor() {
+    local file=$1 size=$2 cpu0 k f paths=()
+    cpu0=$(taskset -cp $$ | sed 's/.*: //; s/[-,].*//')
+    for k in portable avx2 avx512 neon; do
+        "$bin/classify" "$k" "$file" >/dev/null 2>&1 && paths+=("$k")
+    done
+    for f in r1 c1 p1 "${paths[@]/#/k_}"; do : >"$work/$f"; done
+    for ((i = 0; i < runs; i++)); do
+        clock 'taskset -c "$cpu0" "$bin/reads" "$file" >/dev/null' >>"$work/r1"
+        clock 'taskset -c "$cpu0" "$bin/paritycheck" "$file" >/dev/null' >>"$work/c1"
+        clock 'taskset -c "$cpu0" "$bin/paritycheck_portable" "$file" >/dev/null' >>"$work/p1"
+        for k in "${paths[@]}"; do
+            clock 'taskset -c "$cpu0" "$bin/classify" "$k" "$file" >/dev/null' >>"$work/k_$k"
+        done
+    done
+    local r c p
+    r=$(median <"$work/r1"); c=$(median <"$work/c1"); p=$(median <"$work/p1")
+    echo "paritycheck on one processor (taskset -c $cpu0): the same case; medians of $runs runs"
+    awk -v c="$c" -v p="$p" -v r="$r" 'BEGIN {
+        printf "  paritycheck              %8.1f ms   /r %.2f (at most 1.5 wanted)\n", c * 1000, c / r
+        printf "  paritycheck_portable     %8.1f ms   /r %.2f (at most 2.5 wanted)\n", p * 1000, p / r
+    }'
+    for k in "${paths[@]}"; do
+        awk -v k="$k" -v t="$(median <"$work/k_$k")" -v r="$r" -v c="$c" \
+            'BEGIN { printf "  classify %-15s %8.1f ms   /r %.2f   /paritycheck %.2f\n", k, t * 1000, t / r, t / c }'
+    done
+    awk -v r="$r" 'BEGIN { printf "  (r) read floor           %8.1f ms\n", r * 1000 }'
+    # The instructions of the whole check: callgrind's for every path
+    # valgrind runs (AVX2 and the portable one), perf's where the processor
+    # has a counter it may read; where it has none, the classifier's loop
+    # as built, its instructions for a block of 64 bytes, stand in.
+    # Two cases, of 10^5 and 2 x 10^5 values, the first's count taken from
+    # the second's, which leaves out the start-up.
+    local i0 i1 prog s0 s1 one=$work/count/one two=$work/count/two
+    mkdir -p "$one" "$two"
+    (cd "$one" && printf '1 100000\n' | "$bin/paritygen") && (cd "$two" && printf '1 200000\n' | "$bin/paritygen")
+    s0=$(stat -c %s "$one/.10.in"); s1=$(stat -c %s "$two/.10.in")
+    echo "paritycheck's instructions a byte (a case of 2 x 10^5 values less one of 10^5)"
+    for prog in paritycheck paritycheck_portable; do
+        i0=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin/$prog" "$one" 2>&1 | sed -n 's/.*Collected : //p')
+        i1=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin/$prog" "$two" 2>&1 | sed -n 's/.*Collected : //p')
+        awk -v p="$prog" -v a="$i0" -v b="$i1" -v s="$((s1 - s0))" \
+            'BEGIN { printf "  %-24s %6.2f   (callgrind, which offers no AVX-512: AVX2 at most)\n", p, (b - a) / s }'
+    done
+    count_perf() { perf stat -x, -e instructions:u "$bin/paritycheck" "$1" 2>&1 >/dev/null | awk -F, '/instructions/ { print $1 }'; }
+    if i1=$(count_perf "$two") && [[ $i1 =~ ^[0-9]+$ ]]; then
+        i0=$(count_perf "$one")
+        awk -v a="$i0" -v b="$i1" -v s="$((s1 - s0))" 'BEGIN { printf "  paritycheck (perf)       %6.2f   (its fastest path)\n", (b - a) / s }'
+    else
+        echo "  paritycheck (perf)       not counted: perf has no instruction counter here"
+    fi
+    # A classifier's loop as built: the longest loop of its function, and
+    # for one that takes several blocks a turn, the loop within it that
+    # takes one, run that many times a turn.
+    for k in avx2:1 avx512:8; do
+        objdump -d --no-show-raw-insn "$bin/paritycheck" | awk -v k="${k%%:*}" -v turn="${k#*:}" '
+            $0 ~ "^[0-9a-f]+ <_Z[0-9]*scan_blocks_" k "[^0-9]" { on = 1; next }
+            # Read to the end: objdump, cut short, would fail the pipe.
+            on && /^$/ { on = 0 }
+            on { addr[n] = $1; sub(/:$/, "", addr[n]); line[n++] = $0 }
+            END {
+                for (i = 0; i < n; i++)
+                    if (line[i] ~ /\tj[a-z]+ +[0-9a-f]+ </) {
+                        split(line[i], w, /[ \t]+/)
+                        for (j = 0; j < i; j++) if (addr[j] == w[4]) { from[++loops] = j; to[loops] = i }
+                    }
+                for (l = 1; l <= loops; l++) if (to[l] - from[l] > to[o] - from[o] || !o) o = l
+                outer = to[o] - from[o] + 1
+                inner = 0
+                for (l = 1; l <= loops; l++)
+                    if (l != o && from[l] >= from[o] && to[l] <= to[o] && to[l] - from[l] + 1 > inner) inner = to[l] - from[l] + 1
+                if (turn == 1 || !inner) { a = outer / 64; what = sprintf("%d instructions a block", outer) }
+                else {
+                    a = (inner * turn + outer - inner) / (64 * turn)
+                    what = sprintf("%d a block, %d more a turn of %d", inner, outer - inner, turn)
+                }
+                if (o) printf "  %-24s %6.2f   (the loop as built: %s, over 64)\n", "classifier " k, a, what
+            }'
+    done
 }
 
 # The judge against the plainest loop that runs the same solution on the
