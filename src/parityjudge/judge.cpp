@@ -55,6 +55,14 @@ printed read_printed(const std::string &out)
     return {printed::kind::other, 0};
 }
 
+std::string printed_words(const std::string &out)
+{
+    const printed p = read_printed(out);
+    return p.is == printed::kind::nothing  ? std::string("nothing")
+           : p.is == printed::kind::number ? std::to_string(p.v)
+                                           : shown_output(out);
+}
+
 std::string secs(double s)
 {
     char t[32];
@@ -101,11 +109,8 @@ judged judge(const outcome &o, const limits &l, std::int64_t answer, std::string
         words = "accepted, " + cpu;
         return judged::accepted;
     }
-    words = "wrong answer: printed " +
-            (p.is == printed::kind::nothing  ? std::string("nothing")
-             : p.is == printed::kind::number ? std::to_string(p.v)
-                                             : shown_output(o.out)) +
-            ", the values give " + std::to_string(answer) + ", " + cpu;
+    words =
+        "wrong answer: printed " + printed_words(o.out) + ", the values give " + std::to_string(answer) + ", " + cpu;
     return judged::wrong;
 }
 

@@ -20,6 +20,10 @@ struct printed {
 
 printed read_printed(const std::string &out);
 
+// What a solution printed, for a line: "nothing", the number, or its
+// words quoted.
+std::string printed_words(const std::string &out);
+
 // The verdict on case's run o, given the answer its values give, and the
 // words after the case's name in its line.
 judged judge(const outcome &o, const limits &l, std::int64_t answer, std::string &words);
