@@ -69,6 +69,19 @@ inline bool at_end(in_file f, std::int64_t off, std::int64_t got, std::size_t n)
     return got < static_cast<std::int64_t>(n) && off + got == f.size;
 }
 
+// Opens name, which the folder's listing gave as a plain file, for reading
+// with no look first, as a folder of 100,000 small cases would feel one at
+// every file: the open cannot wait for a writer, take a terminal or follow
+// a link put there since, and the file's size is left unknown (-1), so
+// that a small one is read to its end as a plain read loop would.  What it
+// opened is asked after (plain_file) wherever its bytes could be another
+// kind's.  none where the name has gone; other, with err, where it is to be
+// looked at first after all.
+file_kind open_listed(const char *name, in_file &f, int &err, folder_handle at = no_folder);
+
+// Whether the open file f is a plain file; its size is then known.
+bool plain_file(in_file &f);
+
 void close_in(in_file f);
 
 // Gives each name in the folder to each, with whether the listing itself

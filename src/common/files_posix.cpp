@@ -59,7 +59,7 @@ file_kind open_in(const char *name, in_file &f, int &err, folder_handle at)
     err = 0;
     // Not blocking: a FIFO swapped in since file_kind_of looked does not make us
     // wait for a writer; it is then found no plain file and let go.
-    const int fd = openat(fd_of(at), name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openat(fd_of(at), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         err = errno;
         return err == ENOENT ? file_kind::none : file_kind::other;
@@ -72,6 +72,28 @@ file_kind open_in(const char *name, in_file &f, int &err, folder_handle at)
     f.h = fd;
     f.size = st.st_size;
     return file_kind::plain;
+}
+
+file_kind open_listed(const char *name, in_file &f, int &err, folder_handle at)
+{
+    err = 0;
+    const int fd = openat(fd_of(at), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return err == ENOENT ? file_kind::none : file_kind::other;
+    }
+    f.h = fd;
+    f.size = -1;
+    return file_kind::plain;
+}
+
+bool plain_file(in_file &f)
+{
+    struct stat st {};
+    if (fstat(static_cast<int>(f.h), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    f.size = st.st_size;
+    return true;
 }
 
 std::int64_t read_in(in_file f, char *buf, std::size_t n, std::int64_t off, int &err)

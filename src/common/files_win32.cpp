@@ -159,6 +159,22 @@ file_kind open_in(const char *name, in_file &f, int &err, folder_handle at)
     return file_kind::plain;
 }
 
+file_kind open_listed(const char *own, in_file &f, int &err, folder_handle at)
+{
+    // Every name is looked at here (list_folder): none comes unlooked.
+    return open_in(own, f, err, at);
+}
+
+bool plain_file(in_file &f)
+{
+    const HANDLE h = handle_of(f);
+    LARGE_INTEGER s;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &s))
+        return false;
+    f.size = s.QuadPart;
+    return true;
+}
+
 std::int64_t read_in(in_file f, char *buf, std::size_t n, std::int64_t off, int &err)
 {
     OVERLAPPED o{};

@@ -526,6 +526,12 @@ bool read_input(in_file f, verdict &v, int &err, scan_fn scan, int parts)
     const std::int64_t got = read_in(f, reinterpret_cast<char *>(data), piece, 0, err);
     if (got < 0)
         return false;
+    // A file opened with its size unknown that fills the first read is
+    // asked what it is, and how long, before it is read in parts.
+    if (f.size < 0 && got == piece && !plain_file(f)) {
+        err = 0;
+        return false;
+    }
     const start s = length_of(data, static_cast<std::size_t>(got));
     if (!s.usual)
         return read_exact(f, v, err, data);
