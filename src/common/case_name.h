@@ -19,6 +19,18 @@ inline bool case_number(std::string_view name, std::string_view suffix, std::int
     // A leading zero is only the number 0 itself, never -0.
     if (!mag.empty() && mag[0] == '0' && digits != "0")
         return false;
+    // Most numbers are a few digits, summed at once; a long one is left to
+    // from_chars, which knows where int64_t ends.
+    if (mag.size() == digits.size() && !digits.empty() && digits.size() < 19) {
+        std::int64_t v = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9')
+                return false;
+            v = v * 10 + (c - '0');
+        }
+        n = v;
+        return true;
+    }
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
     return ec == std::errc{} && end == digits.data() + digits.size();
 }

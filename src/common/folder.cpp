@@ -11,7 +11,7 @@
 
 folder::folder(folder &&o) noexcept
     : name(std::move(o.name)), shown(std::move(o.shown)), at(std::exchange(o.at, no_folder)), readable(o.readable),
-      err(o.err), id(std::move(o.id)), cases(std::move(o.cases)), temporary(o.temporary)
+      err(o.err), id(std::move(o.id)), cases(std::move(o.cases)), odd(std::move(o.odd)), temporary(o.temporary)
 {
 }
 
@@ -26,6 +26,7 @@ folder &folder::operator=(folder &&o) noexcept
         err = o.err;
         id = std::move(o.id);
         cases = std::move(o.cases);
+        odd = std::move(o.odd);
         temporary = o.temporary;
     }
     return *this;
@@ -46,31 +47,78 @@ folder open_folder(const std::string &dir, bool named)
 
 namespace {
 
-// The case number and kind of a name of the folder's listing, if it is a
-// case's, added to cases: the table has a row a name, in listing order.
-void add_listed(std::vector<case_files> &cases, std::string_view name, bool plain)
+// What the plain file name of case row c holds, read into the row; a
+// file that cannot be read so is left to its turn.
+void read_listed(folder &f, case_files &c, const char *name)
 {
-    case_files f;
-    const bool is_in = case_number(name, ".in", f.n);
-    if (!is_in && !case_number(name, ".out", f.n))
+    int err = 0;
+    if (c.in != listed::absent) {
+        verdict v;
+        if (read_case_input(f.at, name, listed::plain, v, err) != found::file)
+            return;
+        c.in_read = true;
+        if (v.ok) {
+            c.values = v.values;
+            c.answer = v.answer;
+        } else {
+            c.odd = static_cast<std::int32_t>(f.odd.size());
+            f.odd.push_back(std::move(v));
+        }
         return;
-    (is_in ? f.in : f.out) = plain ? listed::plain : listed::look;
-    cases.push_back(f);
+    }
+    answer_text a;
+    if (read_answer_file(f.at, name, listed::plain, a, nullptr, err) == found::file &&
+        a.is == answer_text::kind::number) {
+        c.out_read = true;
+        c.written = a.v;
+    }
+}
+
+// The case number and kind of a name of the folder's listing, if it is a
+// case's, added to f.cases, and with read the file read: the table has a
+// row a name, in listing order.  Whether it is a case's.
+bool add_listed(folder &f, std::string_view name, bool plain, bool read)
+{
+    case_files c;
+    const bool is_in = case_number(name, ".in", c.n);
+    if (!is_in && !case_number(name, ".out", c.n))
+        return false;
+    (is_in ? c.in : c.out) = plain ? listed::plain : listed::look;
+    // Where odd could not count them, the rest are read in their turn.
+    if (read && plain && f.at != no_folder && f.odd.size() < INT32_MAX)
+        read_listed(f, c, name.data());
+    f.cases.push_back(c);
+    return true;
 }
 
 // The rows in case-number order, a case's two names in one row.
 void by_case(std::vector<case_files> &cases)
 {
-    std::sort(cases.begin(), cases.end(), [](const case_files &a, const case_files &b) { return a.n < b.n; });
+    const auto before = [](const case_files &a, const case_files &b) { return a.n < b.n; };
+    // Many file systems list a folder in the order its files were made, or
+    // the reverse (tmpfs), which a sort of 200,000 rows would spend a
+    // hundredth of the run on.
+    if (std::is_sorted(cases.rbegin(), cases.rend(), before))
+        std::reverse(cases.begin(), cases.end());
+    else
+        std::sort(cases.begin(), cases.end(), before);
     std::size_t m = 0;
     for (const case_files &f : cases) {
         if (m > 0 && cases[m - 1].n == f.n) {
             // A row holds one name; a case has each name once.
             case_files &both = cases[m - 1];
-            if (f.in != listed::absent)
+            if (f.in != listed::absent) {
                 both.in = f.in;
-            if (f.out != listed::absent)
+                both.in_read = f.in_read;
+                both.odd = f.odd;
+                both.values = f.values;
+                both.answer = f.answer;
+            }
+            if (f.out != listed::absent) {
                 both.out = f.out;
+                both.out_read = f.out_read;
+                both.written = f.written;
+            }
         } else {
             cases[m++] = f;
         }
@@ -87,18 +135,34 @@ void add_number(std::string &s, std::int64_t v)
 
 } // namespace
 
-std::error_code list_cases(folder &f)
+std::error_code list_cases(folder &f, bool read)
 {
     f.cases.clear();
+    f.odd.clear();
     f.temporary = false;
     if (!f.readable)
         return {f.err, std::generic_category()};
-    const std::error_code ec = list_folder(f.at, [&f](std::string_view name, bool plain) {
-        add_listed(f.cases, name, plain);
-        f.temporary = f.temporary || is_temporary_answer(name);
+    const std::error_code ec = list_folder(f.at, [&f, read](std::string_view name, bool plain) {
+        // A case's own name is no temporary answer's.
+        if (!add_listed(f, name, plain, read))
+            f.temporary = f.temporary || is_temporary_answer(name);
     });
     by_case(f.cases);
     return ec;
+}
+
+bool read_as_listed(const folder &f, const case_files &c, verdict &v)
+{
+    if (!c.in_read)
+        return false;
+    if (c.odd >= 0) {
+        v = f.odd[static_cast<std::size_t>(c.odd)];
+    } else {
+        v.ok = true;
+        v.values = c.values;
+        v.answer = c.answer;
+    }
+    return true;
 }
 
 const char *own_name(const folder &f, const std::string &whole)
@@ -177,13 +241,62 @@ found open_case_input(folder_handle at, const char *name, listed seen, in_file &
     return kind == file_kind::plain ? found::file : found::not_plain;
 }
 
+namespace {
+
+// Opens a file of a case, if it is a plain file: a FIFO or a device is never
+// opened so as to wait, or do more.  A name the listing gave as a plain
+// file is opened so that it cannot be, with no look first (unlooked): what
+// it is, is asked after wherever its bytes could be another kind's.  Any
+// other name is looked at first.
+found open_case_file(folder_handle at, const char *name, listed seen, in_file &f, bool &unlooked, int &err)
+{
+    err = 0;
+    unlooked = false;
+    if (seen == listed::plain) {
+        const file_kind k = open_listed(name, f, err, at);
+        unlooked = k == file_kind::plain;
+        if (k != file_kind::other)
+            return unlooked ? found::file : found::none;
+    }
+    switch (file_kind_of(name, err, at)) {
+    case file_kind::none:
+        return found::none;
+    case file_kind::other:
+        return err == 0 ? found::not_plain : found::unread;
+    case file_kind::plain:
+        break;
+    }
+    switch (open_in(name, f, err, at)) {
+    case file_kind::plain:
+        return found::file;
+    case file_kind::none:
+        return found::none;
+    case file_kind::other:
+        break;
+    }
+    return err == 0 ? found::not_plain : found::unread;
+}
+
+} // namespace
+
 found read_case_input(folder_handle at, const char *name, listed seen, verdict &v, int &err)
 {
     in_file f;
-    if (const found was = open_case_input(at, name, seen, f, err); was != found::file)
-        return was;
+    bool unlooked = false;
+    const found got = open_case_file(at, name, seen, f, unlooked, err);
+    if (got == found::none) {
+        // Gone since the listing, it cannot be read either.
+        err = ENOENT;
+        return found::unread;
+    }
+    if (got != found::file)
+        return got;
+    // A file at least a read long is asked what it is by the reader.
     const bool read = read_input(f, v, err);
+    const bool plain = (read && v.ok) || !unlooked || plain_file(f);
     close_in(f);
+    if (!plain)
+        return found::not_plain;
     return read ? found::file : found::unread;
 }
 
@@ -218,21 +331,13 @@ found read_answer_file(folder_handle at, const char *name, listed seen, answer_t
     a = {};
     if (seen == listed::absent)
         return found::none;
-    if (seen == listed::look) {
-        const file_kind k = file_kind_of(name, err, at);
-        if (k == file_kind::none)
-            return found::none;
-        if (k == file_kind::other)
-            return err == 0 ? found::not_plain : found::unread;
-    }
     in_file f;
-    const file_kind k = open_in(name, f, err, at);
-    if (k == file_kind::none) {
-        err = 0;
-        return found::none;
+    bool unlooked = false;
+    if (const found got = open_case_file(at, name, seen, f, unlooked, err); got != found::file) {
+        if (got == found::none)
+            err = 0;
+        return got;
     }
-    if (k != file_kind::plain)
-        return found::unread;
     answer_reader r;
     char buf[4096];
     std::int64_t got;
@@ -244,6 +349,14 @@ found read_answer_file(folder_handle at, const char *name, listed seen, answer_t
         }
     }
     a = finish_answer(r);
+    // As an input file is, asked what it is only where its bytes are not
+    // an answer's.
+    if (unlooked && (got < 0 || a.is != answer_text::kind::number) && !plain_file(f)) {
+        close_in(f);
+        a = {};
+        err = 0;
+        return found::not_plain;
+    }
     if (shown)
         *shown = a.is == answer_text::kind::bad ? answer_bytes(f, a) : std::to_string(a.v);
     close_in(f);

@@ -22,10 +22,17 @@
 // name named on the command line is looked at.
 enum class listed { absent, plain, look };
 
-// A case's two names as the folder's listing has them.
+// A case's two names as the folder's listing has them; and, where the
+// listing read the files as it met them, what they held: the input's
+// verdict (ok's count and answer here, any other in the folder's odd), the
+// answer file's number.
 struct case_files {
     std::int64_t n = 0;
     listed in = listed::absent, out = listed::absent;
+    bool in_read = false, out_read = false;
+    std::int32_t odd = -1;               // the input's verdict in odd, where it is not ok
+    std::int64_t values = 0, answer = 0; // the input's, where it is ok
+    std::int64_t written = 0;            // the answer file's number
 };
 
 struct folder {
@@ -36,6 +43,7 @@ struct folder {
     int err = 0;                   // and if not, why not
     std::string id;                // its identity; "" where it cannot be told
     std::vector<case_files> cases; // once listed
+    std::vector<verdict> odd;      // the inputs read as listed that are not ok
     bool temporary = false;        // a temporary answer file is there, once listed
 
     folder() = default;
@@ -51,8 +59,15 @@ struct folder {
 folder open_folder(const std::string &dir, bool named);
 
 // Lists the held folder's cases into f.cases: why it cannot be listed, or
-// nothing.
-std::error_code list_cases(folder &f);
+// nothing.  With read, each plain file of a case is read as the listing
+// meets it, while what the system knows of it is at hand (a folder of
+// 100,000 small cases read in case-number order after its listing takes a
+// twentieth longer): what it holds is kept in its row, and a file that
+// could not be read so is left to be read in its turn.
+std::error_code list_cases(folder &f, bool read = false);
+
+// Case c's input as the listing read it, in v (one made new), if it did.
+bool read_as_listed(const folder &f, const case_files &c, verdict &v);
 
 // The name, in the folder f, that reaches the file whole names: its own
 // part where the folder is held, else whole.

@@ -78,11 +78,19 @@ struct a_case {
 };
 
 // What stands under the answer file's name, read into a, with what it
-// holds as a message shows it into was; why says what could not be read.
-found look_at_answer(const a_case &k, listed seen, answer_text &a, std::string &was, std::string &why)
+// holds as a message shows it into was (a number the listing read is shown
+// only where it is wrong); why says what could not be read.
+found look_at_answer(const a_case &k, const case_files &seen, answer_text &a, std::string &was, std::string &why)
 {
+    if (seen.out_read) {
+        a = {};
+        a.is = answer_text::kind::number;
+        a.v = seen.written;
+        was.clear();
+        return found::file;
+    }
     int err = 0;
-    const found f = read_answer_file(k.dir.at, k.out.c_str() + k.own, seen, a, &was, err);
+    const found f = read_answer_file(k.dir.at, k.out.c_str() + k.own, seen.out, a, &was, err);
     if (f == found::unread)
         why = cannot("read", k.out, err);
     return f;
@@ -134,7 +142,7 @@ judged write_answer(const a_case &k, const verdict &v, const answer_text &a, con
 
 // The answer file of a well-formed input, judged against the answer v
 // gives, and mended if --write asks.
-judged check_answer(const a_case &k, listed seen, const verdict &v)
+judged check_answer(const a_case &k, const case_files &seen, const verdict &v)
 {
     answer_text a;
     std::string was;
@@ -150,6 +158,8 @@ judged check_answer(const a_case &k, listed seen, const verdict &v)
         break;
     }
     const bool right = a.is == answer_text::kind::number && a.v == v.answer;
+    if (!right && seen.out_read)
+        was = std::to_string(a.v);
     if (!right && k.write)
         return write_answer(k, v, a, was);
     return say_answer(k, v, a, was, "");
@@ -159,7 +169,7 @@ judged check_answer(const a_case &k, listed seen, const verdict &v)
 // it could have stopped, with no answer file beside it, is what a run left
 // when it was stopped, or what a run writes now: unfinished, and no answer
 // would be true of it.  Beside an answer, an edit or a copy cut it.
-judged check_cut(const a_case &k, listed seen, const verdict &v)
+judged check_cut(const a_case &k, const case_files &seen, const verdict &v)
 {
     answer_text a;
     std::string was;
@@ -175,12 +185,29 @@ judged check_cut(const a_case &k, listed seen, const verdict &v)
     return judged::unfinished;
 }
 
-// The case k, judged and said, as the folder's listing has its files.
-judged check_case(const a_case &k, case_files seen)
+// The input file of case k read now, where the listing did not read it or
+// its length is to be bounded (which reads the open file again): its
+// verdict in v.
+found read_now(const a_case &k, const case_files &seen, verdict &v, int &err)
 {
     in_file f;
+    if (const found got = open_case_input(k.dir.at, k.in.c_str() + k.own, seen.in, f, err); got != found::file)
+        return got;
+    v = {};
+    const bool read = read_input(f, v, err);
+    if (read)
+        bound_length(f, v);
+    close_in(f);
+    return read ? found::file : found::unread;
+}
+
+// The case k, judged and said, as the folder's listing has its files.
+judged check_case(const a_case &k, const case_files &seen)
+{
+    verdict v;
     int err = 0;
-    switch (open_case_input(k.dir.at, k.in.c_str() + k.own, seen.in, f, err)) {
+    const bool listed = read_as_listed(k.dir, seen, v) && length_kept(v);
+    switch (listed ? found::file : read_now(k, seen, v, err)) {
     case found::unread:
     case found::none:
         return unread(k.in, cannot("read", k.in, err));
@@ -190,16 +217,9 @@ judged check_case(const a_case &k, case_files seen)
     case found::file:
         break;
     }
-    verdict v;
-    const bool read = read_input(f, v, err);
-    if (read)
-        bound_length(f, v);
-    close_in(f);
-    if (!read)
-        return unread(k.in, cannot("read", k.in, err));
     if (!v.ok)
-        return check_cut(k, seen.out, v);
-    return check_answer(k, seen.out, v);
+        return check_cut(k, seen, v);
+    return check_answer(k, seen, v);
 }
 
 void count(tally_of_verdicts &c, judged j)
@@ -223,7 +243,7 @@ void say_run(const folder &f)
 
 void check_folder(folder &f, bool write, tally_of_verdicts &c)
 {
-    if (const std::error_code ec = list_cases(f)) {
+    if (const std::error_code ec = list_cases(f, true)) {
         report("cannot read folder " + shown_name(f.name) + ": " + ec.message());
         ++c.unread_folders;
         return;
@@ -239,8 +259,11 @@ void check_folder(folder &f, bool write, tally_of_verdicts &c)
     std::string out;
     const std::size_t own = f.at == no_folder ? 0 : f.shown.size();
     for (const case_files &has : f.cases) {
+        // The answer file's name is the input's with its last two letters
+        // "out": the case number is written once.
         case_file_name(f, in, has.n, ".in");
-        case_file_name(f, out, has.n, ".out");
+        out.assign(in, 0, in.size() - 2);
+        out += "out";
         if (has.in == listed::absent) {
             say(out, "answer without an input file");
             count(c, judged::alone);
@@ -254,7 +277,9 @@ void check_file(const folder &f, const std::string &name, bool write, tally_of_v
 {
     const std::string out = name.substr(0, name.size() - 3) + ".out";
     const std::size_t own = f.at == no_folder ? 0 : own_part(name);
-    count(c, check_case({name, out, write, c, f, own}, {0, listed::look, listed::look}));
+    case_files seen;
+    seen.in = seen.out = listed::look;
+    count(c, check_case({name, out, write, c, f, own}, seen));
 }
 
 void pause_for_tests()

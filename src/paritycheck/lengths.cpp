@@ -61,9 +61,14 @@ void keep_lengths(const length_bounds &b)
     kept = b;
 }
 
+bool length_kept(const verdict &v)
+{
+    return !kept.set || !v.ok || (v.values > 0 && v.values >= kept.min && v.values <= kept.max);
+}
+
 void bound_length(in_file f, verdict &v)
 {
-    if (!kept.set || !v.ok || (v.values > 0 && v.values >= kept.min && v.values <= kept.max))
+    if (length_kept(v))
         return;
     std::int64_t m = v.values;
     std::int64_t line = 1;

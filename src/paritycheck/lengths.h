@@ -25,6 +25,10 @@ std::string bounds_text(const length_bounds &b);
 // The bounds every check from now on takes.
 void keep_lengths(const length_bounds &b);
 
+// Whether bound_length leaves v as it is without reading the file: v not
+// well formed, no bounds kept, or its length within them.
+bool length_kept(const verdict &v);
+
 // Makes v, the well-formed verdict of the input file f, malformed where
 // its length is outside the bounds kept: "the length 0 is outside
 // 1-200000", at the length's place in the file.
