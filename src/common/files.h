@@ -84,7 +84,8 @@ bool plain_file(in_file &f);
 
 void close_in(in_file f);
 
-// Gives each name in the folder to each, with whether the listing itself
+// Gives each name in the folder to each (its bytes followed by a NUL, as
+// the system gives them), with whether the listing itself
 // says it is a plain file (no link, FIFO or device): a folder of 100,000
 // cases would feel a look at every name.  Any other name is to be looked at
 // before it is opened.  Returns why the folder could not be read to its
