@@ -19,9 +19,12 @@
 #   paritycheck: one case of CHECK_LEN values checked on the fastest path
 #     (paritycheck) and the portable one alone (paritycheck_portable),
 #     against the read floor: the same file opened and read in 64 KiB
-#     read() calls (bench/reads.cpp); SMALL cases of length 1 checked,
-#     against reading every file of their folder the same way and against
-#     a plain fscanf validator of the folder (bench/scanf_check.cpp); peak
+#     read() calls (bench/reads.cpp); SMALL cases of length 1 checked in
+#     their folder (paritycheck with no argument) and named from outside
+#     it, each against the read floor in the same place: the folder listed,
+#     and each file opened, read to its end and closed (bench/reads.cpp);
+#     and against a plain fscanf validator of the folder
+#     (bench/scanf_check.cpp); peak
 #     memory at CHECK_LEN / 10 and CHECK_LEN values.  ONLY=paritycheck
 #     measures this alone, without paritygen's figures.
 #   parityjudge: JUDGE_SMALL cases of length 5 judged with a tiny right
@@ -117,19 +120,22 @@ check_part() {
         "$bin/$prog" "$small_dir" >/dev/null || { echo "$prog: the small cases are not ok" >&2; exit 1; }
     done
     size=$(stat -c %s "$big/.10.in")
-    for f in c p r s z v; do : >"$work/$f"; done
+    for f in c p r s z v h y; do : >"$work/$f"; done
     for ((i = 0; i < runs; i++)); do
         clock '"$bin/reads" "$big/.10.in" >/dev/null' >>"$work/r"
         clock '"$bin/paritycheck" "$big" >/dev/null' >>"$work/c"
         clock '"$bin/paritycheck_portable" "$big" >/dev/null' >>"$work/p"
     done
     for ((i = 0; i < small_runs; i++)); do
+        clock 'cd "$small_dir" && "$bin/reads" . >/dev/null' >>"$work/y"
+        clock 'cd "$small_dir" && "$bin/paritycheck" >/dev/null' >>"$work/h"
         clock '"$bin/reads" "$small_dir" >/dev/null' >>"$work/z"
         clock '"$bin/paritycheck" "$small_dir" >/dev/null' >>"$work/s"
         clock '"$bin/scanf_check" "$small_dir" >/dev/null' >>"$work/v"
     done
     c=$(median <"$work/c"); p=$(median <"$work/p"); r=$(median <"$work/r")
     s=$(median <"$work/s"); z=$(median <"$work/z"); v=$(median <"$work/v")
+    h=$(median <"$work/h"); y=$(median <"$work/y")
     echo "paritycheck: one case of $check_len values, $size bytes, on tmpfs; medians of $runs runs"
     awk -v c="$c" -v p="$p" -v r="$r" 'BEGIN {
         printf "  (c) paritycheck          %8.1f ms   c/r %.2f (at most 1.5 wanted)\n", c * 1000, c / r
@@ -137,10 +143,14 @@ check_part() {
         printf "  (r) read floor           %8.1f ms\n", r * 1000
     }'
     echo "paritycheck: $small cases of length 1; medians of $small_runs runs"
-    awk -v s="$s" -v z="$z" -v v="$v" 'BEGIN {
+    awk -v s="$s" -v z="$z" -v v="$v" -v h="$h" -v y="$y" 'BEGIN {
+        printf "  in their folder:\n"
+        printf "  (h) paritycheck          %8.1f ms   h/y %.2f (at most 1.1 wanted)\n", h * 1000, h / y
+        printf "  (y) read floor           %8.1f ms   (reads .)\n", y * 1000
+        printf "  the folder named:\n"
         printf "  (s) paritycheck          %8.1f ms   s/z %.2f (at most 1.1 wanted)   s/v %.2f\n", s * 1000, s / z, s / v
         printf "  (v) scanf validator      %8.1f ms   v/z %.2f\n", v * 1000, v / z
-        printf "  (z) read floor           %8.1f ms   (the same files)\n", z * 1000
+        printf "  (z) read floor           %8.1f ms   (reads DIR: the same files)\n", z * 1000
     }'
     one_processor "$big/.10.in" "$size"
     echo "paritycheck: peak memory (maximum resident set)"
