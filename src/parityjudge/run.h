@@ -1,5 +1,5 @@
 // One solution run on one case's input, many at once, by each platform's
-// own calls (run_posix.cpp, run_win32.cpp).  The run is kept in hand, not
+// own calls (run_linux.cpp, run_win32.cpp).  The run is kept in hand, not
 // shut in: the solution runs as the user, with the user's rights.
 #pragma once
 
