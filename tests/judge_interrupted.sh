@@ -7,8 +7,7 @@
 # (by default every signal it handles that a shell can send, each with 128
 # and its number on Linux).  With WINE set to the program that runs it,
 # the judge's runs go to Wine's own temporary folder, which takes no
-# TMPDIR, and the solutions' numbers, which they write, are Windows', not
-# looked up here.
+# TMPDIR, and the solutions' processes are Windows', not looked up here.
 set -u
 judge=$1 judged=$2
 shift 2
@@ -44,13 +43,11 @@ for pair in "$@"; do
     status=0
     wait "$judging" || status=$?
     [ "$status" = "$want" ] || { echo "$0: SIG$sig: status $status, not $want" >&2; cat "$top/err" >&2; exit 1; }
-    if [ -z "${WINE:-}" ]; then
-        for pid in $(ls "$top/pids"); do
-            if kill -0 "$pid" 2>/dev/null; then
-                echo "$0: SIG$sig: solution $pid still runs" >&2
-                exit 1
-            fi
-        done
+    # Found by the folder they were given: the numbers they wrote are their
+    # PID namespace's.
+    if [ -z "${WINE:-}" ] && pgrep -f "$top/pids" >/dev/null; then
+        echo "$0: SIG$sig: a solution still runs: $(pgrep -a -f "$top/pids")" >&2
+        exit 1
     fi
     left=$(ls -A "$runs" | grep '^parityjudge-')
     [ "$left" = "$before" ] || { echo "$0: SIG$sig left $left" >&2; exit 1; }

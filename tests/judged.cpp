@@ -114,8 +114,12 @@ int main(int argc, char **argv)
         std::raise(SIGSEGV);
 #endif
     } else if (how == "spin") {
+        // Named by the clock as well: in a PID namespace of its own every
+        // run has the same number.
         if (argc > 2)
-            std::ofstream(std::string(argv[2]) + "/" + std::to_string(process_id())) << "\n";
+            std::ofstream(std::string(argv[2]) + "/" + std::to_string(process_id()) + "-" +
+                          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))
+                << "\n";
         volatile std::uint64_t k = 0;
         for (;;)
             k = k + 1;

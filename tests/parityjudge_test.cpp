@@ -29,8 +29,8 @@ namespace {
 // The times and peaks of a line, which change from run to run, as T and M.
 std::string steady(const std::string &s)
 {
-    return std::regex_replace(std::regex_replace(s, std::regex(R"(\d+\.\d{3} s)"), "T s"),
-                              std::regex(R"(peak \d+\.\d MiB)"), "peak M MiB");
+    return std::regex_replace(std::regex_replace(s, std::regex(R"(\d+\.\d{3} s)"), "T s"), std::regex(R"(\d+\.\d MiB)"),
+                              "M MiB");
 }
 
 // Every file of a folder and its bytes.
@@ -43,17 +43,27 @@ std::map<std::string, std::string> contents(const fs::path &dir)
     return m;
 }
 
-bool running(int pid)
+// The processes whose command line holds word, zombies left out: a run's
+// processes are found by a path they were given, the same seen from any
+// PID namespace.
+int processes_with(const std::string &word)
 {
+    int n = 0;
 #ifdef _WIN32
-    (void)pid;
-    return false;
+    (void)word;
 #else
-    // A zombie has ended: only its entry is left for its parent.
-    const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+    for (const auto &e : fs::directory_iterator("/proc")) {
+        const std::string pid = e.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string cmd = slurp(e.path() / "cmdline");
+        const std::string stat = slurp(e.path() / "stat");
+        const auto close = stat.rfind(')');
+        const bool zombie = close == std::string::npos || stat.size() <= close + 2 || stat[close + 2] == 'Z';
+        n += !zombie && cmd.find(word) != std::string::npos;
+    }
 #endif
+    return n;
 }
 
 class Judge : public Scratch {
@@ -184,35 +194,28 @@ TEST_P(Solutions, GetTheirVerdictAndLeaveNothingBehind)
     EXPECT_EQ(sum.rfind(accepted ? "1 case: 1 accepted, " : "1 case: 0 accepted, ", 0), 0U) << sum;
     EXPECT_EQ(r.status, accepted ? 0 : 1) << r.err;
     EXPECT_EQ(contents(tests), bytes);
-    if (std::string(c.how) == "child") {
-        std::istringstream child(slurp(top / "child"));
-        int pid = 0;
-        ASSERT_TRUE(child >> pid);
-        // SIGKILL has been sent; the child's end may take a moment.
-        for (int k = 0; k < 100 && running(pid); ++k)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(running(pid)) << "the solution's child outlived the judge";
-    }
+    // Nothing of the run is left once its line is out.
+    EXPECT_EQ(processes_with(top.string()), 0) << c.how << ": a process of the run outlived its verdict";
 }
 
 const solution_case solutions[] = {
-    {"right", "accepted, T s"},
-    {"crlf", "accepted, T s"},
-    {"close", "accepted, T s"},
-    {"files", "accepted, T s"},
-    {"child", "accepted, T s"},
-    {"wrong", "wrong answer: printed 12345, the values give 2, T s"},
-    {"word", "wrong answer: printed 'answer: 2', the values give 2, T s"},
-    {"two", "wrong answer: printed '2 2', the values give 2, T s"},
-    {"nothing", "wrong answer: printed nothing, the values give 2, T s"},
-    {"exit3", "runtime error: exit status 3, T s; standard error: 'bad input'"},
+    {"right", "accepted, T s, M MiB"},
+    {"crlf", "accepted, T s, M MiB"},
+    {"close", "accepted, T s, M MiB"},
+    {"files", "accepted, T s, M MiB"},
+    {"child", "accepted, T s, M MiB"},
+    {"wrong", "wrong answer: printed 12345, the values give 2, T s, M MiB"},
+    {"word", "wrong answer: printed 'answer: 2', the values give 2, T s, M MiB"},
+    {"two", "wrong answer: printed '2 2', the values give 2, T s, M MiB"},
+    {"nothing", "wrong answer: printed nothing, the values give 2, T s, M MiB"},
+    {"exit3", "runtime error: exit status 3, T s, M MiB; standard error: 'and more'"},
 #ifdef _WIN32
-    {"segv", "runtime error: exit status 0xC0000005, T s"},
+    {"segv", "runtime error: exit status 0xC0000005, T s, M MiB"},
 #else
-    {"segv", "runtime error: killed by SIGSEGV, T s"},
+    {"segv", "runtime error: killed by SIGSEGV, T s, M MiB"},
     {"hog", "memory limit exceeded: peak M MiB, T s"},
 #endif
-    {"spin", "time limit exceeded: stopped after T s"},
+    {"spin", "time limit exceeded: stopped after T s, M MiB"},
     {"sleep", "time limit exceeded: still running after T s (T s of CPU)"},
     {"flood", "output limit exceeded: more than 1 MiB"},
 };
@@ -254,16 +257,16 @@ TEST_F(Judge, RunsNoMalformedCaseAndJudgesByTheValuesNotTheAnswerFile)
     const result r = judge_tests(judged() + " mark " + quote(top / "ran"));
     // The slowest of such quick runs is any of them.
     EXPECT_EQ(steady(r.out).substr(0, steady(r.out).find("; slowest")),
-              ".10.in: accepted, T s (.10.out is wrong: it holds 3)\n"
+              ".10.in: accepted, T s, M MiB (.10.out is wrong: it holds 3)\n"
               ".11.in: not run: unfinished: no answer file, and the input ends after 2 of 3 values\n"
-              ".12.in: accepted, T s\n"
+              ".12.in: accepted, T s, M MiB\n"
               ".14.in: not run: malformed: 'x' is not part of a number (line 2, byte 4)\n"
               "4 cases: 2 accepted, 0 wrong answer, 0 time limit exceeded, 0 runtime error, 0 memory limit "
               "exceeded, 0 output limit exceeded, 2 not run");
     EXPECT_EQ(slurp(top / "ran"), "ran\nran\n");
     EXPECT_EQ(r.status, 1);
     const result only = judge_tests("--case 12 " + judged() + " right");
-    EXPECT_EQ(steady(only.out).substr(0, 29), ".12.in: accepted, T s\n1 case:");
+    EXPECT_EQ(steady(only.out).substr(0, 36), ".12.in: accepted, T s, M MiB\n1 case:");
 }
 
 TEST_F(Judge, FindsTheCommandWhereItWasStarted)
@@ -283,14 +286,14 @@ TEST_F(Judge, FindsTheCommandWhereItWasStarted)
 #endif
     for (const std::string &name : {std::string("./bin/sol"), std::string("../work/bin/sol")}) {
         const result r = judge_tests(name + exe.string() + " right");
-        EXPECT_EQ(steady(r.out).substr(0, 22), ".10.in: accepted, T s\n") << name << r.err;
+        EXPECT_EQ(steady(r.out).substr(0, 29), ".10.in: accepted, T s, M MiB\n") << name << r.err;
     }
 #ifndef _WIN32
     const result path =
         run_with("PATH=\"" + (work / "bin").string() + ":$PATH\" " +
                      command_of(program_words(beside() / PARITYJUDGE_NAME)) + " --tests " + quote(tests) + " sol right",
                  "");
-    EXPECT_EQ(steady(path.out).substr(0, 22), ".10.in: accepted, T s\n") << path.err;
+    EXPECT_EQ(steady(path.out).substr(0, 29), ".10.in: accepted, T s, M MiB\n") << path.err;
 #endif
 }
 

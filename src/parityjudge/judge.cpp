@@ -64,18 +64,28 @@ std::string secs(double s)
 
 judged judge(const outcome &o, const limits &l, std::int64_t answer, std::string &words)
 {
+    // The time and, where the system tells it, the peak of memory.
     const std::string cpu = secs(o.cpu);
-    // A failed run whose peak passed half the limit is taken to have failed
-    // for memory: a data limit makes an allocation fail, which a program
-    // then ends on as it will, and a vector that doubles fails at half.
+    const std::string figures = o.peak >= 0 ? cpu + ", " + mib(o.peak) : cpu;
     const bool failed = o.how == outcome::end::signalled || (o.how == outcome::end::exited && o.code != 0);
-    if (o.peak >= 0 && (o.peak > l.memory || (failed && o.peak >= l.memory / 2))) {
+    // The data limit bounds memory: a program it stops at its start did not
+    // fit.  A peak alone decides nothing, as it counts the pages of files
+    // mapped to be read.
+    if (o.unfit) {
+        words = "memory limit exceeded: its data does not fit in " + mib(l.memory) + ", " + figures;
+        return judged::memory;
+    }
+    // A run that failed once its peak had passed half the limit is taken
+    // to have failed for memory: the data limit refuses an allocation,
+    // which a program then ends on as it will, and a vector that doubles
+    // is refused at half.
+    if (failed && o.peak >= l.memory / 2) {
         words = "memory limit exceeded: peak " + mib(o.peak) + ", " + cpu;
         return judged::memory;
     }
     switch (o.how) {
     case outcome::end::cpu:
-        words = "time limit exceeded: stopped after " + cpu;
+        words = "time limit exceeded: stopped after " + figures;
         return judged::time;
     case outcome::end::wall:
         words = "time limit exceeded: still running after " + secs(wall_bound(l)) + " (" + cpu + " of CPU)";
@@ -91,21 +101,27 @@ judged judge(const outcome &o, const limits &l, std::int64_t answer, std::string
         words = "runtime error: " +
                 (o.how == outcome::end::exited ? "exit status " + status_text(o.code)
                                                : "killed by " + signal_name(o.code)) +
-                ", " + cpu;
-        if (!o.err.empty())
-            words += "; standard error: " + shown_output(o.err);
+                ", " + figures;
+        // The line that names what went wrong is a traceback's or an
+        // exception's last, shown whole: the run keeps 200 bytes of it.
+        if (!o.err.empty()) {
+            std::string line;
+            for (const char c : o.err)
+                show(line, static_cast<unsigned char>(c));
+            words += "; standard error: '" + line + "'";
+        }
         return judged::runtime;
     }
     const printed p = read_printed(o.out);
     if (p.is == printed::kind::number && p.v == answer) {
-        words = "accepted, " + cpu;
+        words = "accepted, " + figures;
         return judged::accepted;
     }
     words = "wrong answer: printed " +
             (p.is == printed::kind::nothing  ? std::string("nothing")
              : p.is == printed::kind::number ? std::to_string(p.v)
                                              : shown_output(o.out)) +
-            ", the values give " + std::to_string(answer) + ", " + cpu;
+            ", the values give " + std::to_string(answer) + ", " + figures;
     return judged::wrong;
 }
 

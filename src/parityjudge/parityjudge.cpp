@@ -191,6 +191,7 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
     std::size_t shown = 0;
     std::string slowest;
     double slowest_cpu = -1;
+    std::int64_t left = 0; // folders that could not be removed
     // The lines in case-number order, each as soon as those before it are in.
     const auto flush = [&] {
         for (auto it = waiting.find(shown); it != waiting.end() && it->second.ready; it = waiting.find(shown)) {
@@ -222,6 +223,12 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
         std::string words;
         ++of[static_cast<int>(judge(r, o.lim, p.answer, words))];
         p.line = cases[i].in() + ": " + words + p.note;
+        // The verdict stands; the folder left is trouble of the judge's.
+        if (!r.left.empty()) {
+            p.line += "; its folder " + shown_name(r.left);
+            ++left;
+            status = 2;
+        }
         p.ready = true;
         if (r.cpu > slowest_cpu) {
             slowest_cpu = r.cpu;
@@ -236,7 +243,10 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
         error(trouble);
         return 2;
     }
-    say(summary(of, slowest, slowest_cpu));
+    std::string sum = summary(of, slowest, slowest_cpu);
+    if (left > 0)
+        sum += "; " + std::to_string(left) + (left == 1 ? " folder" : " folders") + " of runs could not be removed";
+    say(sum);
     return of[0] == static_cast<std::int64_t>(cases.size()) && !cases.empty() ? 0 : 1;
 }
 
@@ -291,6 +301,8 @@ int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases)
 
 int main(int argc, char **argv)
 {
+    if (int held = 0; as_helper(argc, argv, held))
+        return held;
     report_as("parityjudge");
     open_standard();
     options o;
@@ -301,6 +313,7 @@ int main(int argc, char **argv)
         return std::fflush(stdout) == 0 ? 0 : 2;
     case asked::version:
         std::puts("parityjudge (paritygen) " PARITYGEN_VERSION);
+        std::puts(runs_held().c_str());
         return std::fflush(stdout) == 0 ? 0 : 2;
     case asked::wrong:
         error(why + "; 'parityjudge --help' shows the usage");

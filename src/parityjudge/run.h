@@ -1,6 +1,7 @@
 // One solution run on one case's input, many at once, by each platform's
 // own calls (run_linux.cpp, run_win32.cpp).  The run is kept in hand, not
-// shut in: the solution runs as the user, with the user's rights.
+// shut in: the solution runs as the user, with the user's rights, and
+// every process it starts ends with its run.
 #pragma once
 
 #include <cstddef>
@@ -27,9 +28,11 @@ struct outcome {
     enum class end { exited, signalled, cpu, wall, output } how = end::exited;
     int code = 0;           // the exit status, or the signal that ended it
     double cpu = 0;         // seconds of CPU time it and the children it waited for used
-    std::int64_t peak = -1; // its peak memory in bytes, -1 where the system does not tell
+    std::int64_t peak = -1; // its peak resident memory in bytes, -1 where the system does not tell
+    bool unfit = false;     // it died in its start, its data over the limit
     std::string out;        // its standard output, up to the limit
-    std::string err;        // the first line of its standard error
+    std::string err;        // the last line of its standard error that is not empty
+    std::string left;       // where its folder could not be removed: the folder and why
 };
 
 // The program to run: path, absolute, and its arguments, the first its name
@@ -53,7 +56,8 @@ using done_fn = std::function<void(std::size_t, const outcome &)>;
 // standard input, in an empty folder of its own that goes with it, at most
 // jobs at once.  Calls done in the order the runs end.  False, with the
 // message in trouble, when the solution cannot be started or a folder
-// cannot be made or removed; the runs under way are then stopped.  A
+// cannot be made; the runs under way are then stopped.  A folder that
+// cannot be removed is said in the outcome.  A
 // signal that ends the program stops the runs, removes their folders and
 // then ends it as that signal would have.
 bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, const next_fn &next, const done_fn &done,
@@ -63,6 +67,14 @@ bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, co
 // device where they were closed, before anything else is: no file or pipe
 // of the judge's may land on one, to be taken for it by a solution.
 void open_standard();
+
+// The judge's program started as a run's helper (run_linux.cpp) holds that
+// run and ends with status; false in every other start.
+bool as_helper(int argc, char **argv, int &status);
+
+// How the runs are held here, for --version: "in PID namespaces", or by
+// what and why not.
+std::string runs_held();
 
 // Where the system can tell it, the name of a signal ("SIGSEGV").
 std::string signal_name(int sig);
