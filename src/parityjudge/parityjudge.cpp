@@ -301,8 +301,6 @@ int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases)
 
 int main(int argc, char **argv)
 {
-    if (int held = 0; as_helper(argc, argv, held))
-        return held;
     report_as("parityjudge");
     open_standard();
     options o;

@@ -68,10 +68,6 @@ bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, co
 // of the judge's may land on one, to be taken for it by a solution.
 void open_standard();
 
-// The judge's program started as a run's helper (run_linux.cpp) holds that
-// run and ends with status; false in every other start.
-bool as_helper(int argc, char **argv, int &status);
-
 // How the runs are held here, for --version: "in PID namespaces", or by
 // what and why not.
 std::string runs_held();

@@ -1,28 +1,39 @@
-// The runs on Linux.  Each run is started by a clone that shares the
-// judge's memory until it execs (CLONE_VM | CLONE_VFORK, the way posix_spawn
-// is made), so that no copy of the judge is ever made; what it execs is the
-// judge's own program again, as a small helper that holds the run: in a PID
-// namespace of its own, as its first process, it starts the solution,
-// reaps whatever the solution leaves, and tells the judge how the solution
-// ended.  When the helper ends, or the judge dies and takes the helper with
-// it, the kernel ends every process of the namespace, so nothing a solution
-// starts outlives its verdict.  The solution is not the namespace's first
-// process itself: that one's own default-action signals are ignored, and
-// orphans would become its zombies.  Where the system refuses namespaces the
-// helper holds the run by a process group and takes in its orphans as a
-// child subreaper, and the judge takes in those of a helper it killed.
+// The runs on Linux.  Each run is held by a helper: a clone of the judge
+// that shares its memory and runs no program of its own (CLONE_VM, as a
+// thread, with a stack of the run's), the first process of a PID namespace
+// of its own.  It starts the solution by a clone that shares the memory
+// until it execs (CLONE_VM | CLONE_VFORK, the way posix_spawn is made), so
+// that no copy of the judge is ever made, reaps whatever the solution
+// leaves, and writes how the solution ended where the judge reads it once
+// the helper is reaped.  When the helper ends, or the judge dies and takes
+// the helper with it, the kernel ends every process of the namespace: no
+// process a solution starts outlives its verdict.  The solution is not the
+// namespace's first process itself: that one's own default-action signals
+// are ignored, and orphans would become its zombies.  Where the system
+// refuses namespaces, the helper holds the run by a process group and
+// takes in its orphans as a child subreaper, and the judge, a subreaper
+// too, takes in those of a helper it killed.
 //
-// One thread, the judge's first, waits on every run at once and takes every
-// signal.  The helpers are started on it, or with --jobs on starter
-// threads, which live until the last run is reaped: the death signal
-// follows the thread that made the child, so no thread that ends sooner
-// may make one.
+// The helper shares the judge's memory while both run, so it calls only
+// what takes no lock and allocates nothing, and it shares the thread-local
+// data of the thread that made it (errno among them): helpers are made
+// only on starter threads, which do nothing else.  One thread, the judge's
+// first, waits on every run at once and takes every signal.  The starter
+// threads live until the last run is reaped: the death signal follows the
+// thread that made the child, so no thread that ends sooner may make one.
+//
+// The solution is traced from its exec to its exit: a stop at its exec
+// says it got that far (a program whose data does not fit the limit dies
+// in its exec), and one at its exit gives its own peak of resident memory
+// (VmHWM), where its rusage would count the judge's, whose memory it
+// shared until the exec.
 #include "run.h"
 
 #include "report.h"
 #include "stop_signals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -51,29 +62,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#ifndef CLOSE_RANGE_CLOEXEC
-#define CLOSE_RANGE_CLOEXEC (1U << 2)
-#endif
-
 namespace {
-
-// The name the helper is started under: the judge's program, run by that
-// name, holds a run instead of judging (hold_run).
-constexpr const char helper_name[] = "parityjudge-run";
-
-// The helper's descriptors, besides the solution's standard ones: where it
-// writes its report, and a pipe whose far end only the judge holds, which
-// ends when the judge does.
-constexpr int report_fd = 3;
-constexpr int alive_fd = 4;
-
-// What the helper tells the judge once the solution has ended.
-struct helper_report {
-    int err = 0;     // why the solution could not be run; 0 when it was
-    int status = 0;  // its wait status
-    int reached = 1; // 0 when it died in its exec, before it ran at all
-    rusage ru{};     // its rusage, and that of the children it waited for
-};
 
 // How the runs are held, chosen once.
 struct holding {
@@ -82,15 +71,27 @@ struct holding {
     std::string why;        // why not in namespaces
 };
 
-// What the clone's child is given, all made before it starts: between the
-// clone and the exec it shares the judge's memory, so it may call nothing
-// that takes a lock or allocates.
-struct start {
-    int self;
-    char *const *argv;
-    int in, out, err, report, alive, dir, error;
+// A run's helper: what it is given, all made before it starts, and what it
+// tells, read by the judge once it is reaped.
+struct hold {
+    // Given.
+    const char *path;
+    char *const *argv, *const *sh_argv; // the solution's, and for sh
+    rlimit cpu, data, stack_limit;
+    int in, out, err, dir, alive;
+    bool group;                    // held by a process group, not a namespace
     const char *uid_map, *gid_map; // with a user namespace of its own
-    const sigset_t *reset;         // the signals not at their default action here
+    const sigset_t *reset;         // the signals not at their default action in the judge
+    // Told: the solution's number as the judge sees it, once started.
+    std::atomic<pid_t> held{0};
+    int err_no = 0;        // why the solution could not be run; 0 when it was
+    int status = 0;        // its wait status
+    bool reached = false;  // it got through its exec
+    std::int64_t hwm = -1; // its own peak of resident memory, in bytes
+    rusage ru{};           // its rusage, and that of the children it waited for
+    // The stacks, the helper's and its child's until the exec.
+    unsigned char stack[1 << 15] = {};
+    unsigned char child_stack[1 << 14] = {};
 };
 
 // A descriptor closed, if open.
@@ -113,128 +114,191 @@ bool put_file(const char *path, const char *text)
     return done;
 }
 
-int child(void *p)
+// Reads the file path into buf, ended by a NUL; the bytes read.
+std::size_t get_file(const char *path, char *buf, std::size_t n)
 {
-    const start &s = *static_cast<const start *>(p);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    ssize_t got = fd < 0 ? 0 : read(fd, buf, n - 1);
+    if (fd >= 0)
+        close(fd);
+    got = got < 0 ? 0 : got;
+    buf[got] = '\0';
+    return static_cast<std::size_t>(got);
+}
+
+// The first process /proc/thread-self/children lists: the helper's own
+// first child, numbered as the judge sees it.
+pid_t first_child()
+{
+    char buf[64];
+    get_file("/proc/thread-self/children", buf, sizeof buf);
+    return static_cast<pid_t>(std::strtol(buf, nullptr, 10));
+}
+
+// "/proc/PID/status" written into buf without allocating.
+void status_path(pid_t pid, char (&buf)[48])
+{
+    char digits[16];
+    int n = 0;
+    for (auto v = static_cast<unsigned>(pid); n == 0 || v != 0; v /= 10)
+        digits[n++] = static_cast<char>('0' + v % 10);
+    std::strcpy(buf, "/proc/");
+    char *at = buf + 6;
+    while (n > 0)
+        *at++ = digits[--n];
+    std::strcpy(at, "/status");
+}
+
+// The solution's own peak of resident memory, from its status at its exit
+// stop; -1 where it cannot be read.
+std::int64_t peak_of(pid_t pid)
+{
+    char path[48];
+    status_path(pid, path);
+    char buf[4096];
+    get_file(path, buf, sizeof buf);
+    const char *at = std::strstr(buf, "VmHWM:");
+    if (at == nullptr)
+        return -1;
+    return static_cast<std::int64_t>(std::strtoll(at + 6, nullptr, 10)) * 1024;
+}
+
+// The solution's start, on the child stack: between the clone and the exec
+// it shares the judge's memory.
+int solution_child(void *p)
+{
+    auto &h = *static_cast<hold *>(p);
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig)
-        if (sigismember(s.reset, sig) == 1)
+        if (sigismember(h.reset, sig) == 1)
             sigaction(sig, &dfl, nullptr);
-    int err = 0;
-    // In a user namespace of its own the child has no ids until it maps
-    // its own: files it makes would have no owner.
-    if (s.uid_map != nullptr &&
-        (!put_file("/proc/self/setgroups", "deny") || !put_file("/proc/self/uid_map", s.uid_map) ||
-         !put_file("/proc/self/gid_map", s.gid_map)))
-        err = errno != 0 ? errno : EPERM;
-    // The helper's own descriptors moved above those they are to replace.
-    const int report = fcntl(s.report, F_DUPFD, 10);
-    const int alive = fcntl(s.alive, F_DUPFD, 10);
-    if (err == 0 &&
-        (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || report < 0 || alive < 0 || dup2(s.in, 0) < 0 || dup2(s.out, 1) < 0 ||
-         dup2(s.err, 2) < 0 || dup2(report, report_fd) < 0 || dup2(alive, alive_fd) < 0 || fchdir(s.dir) != 0))
-        err = errno;
-    if (err == 0) {
-        // Every descriptor of the judge's is close-on-exec, but those it was
-        // given by whoever started it need not be; a kernel without the call
-        // leaves them.
-        syscall(SYS_close_range, 5U, ~0U, CLOSE_RANGE_CLOEXEC);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        syscall(SYS_execveat, s.self, "", s.argv, environ, AT_EMPTY_PATH);
-        err = errno;
+    const rlimit core{0, 0};
+    // Its own group, which a kill at a limit takes whole; its death with
+    // the helper; and its limits.
+    if (setpgid(0, 0) != 0 || prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || setrlimit(RLIMIT_CPU, &h.cpu) != 0 ||
+        setrlimit(RLIMIT_DATA, &h.data) != 0 || setrlimit(RLIMIT_STACK, &h.stack_limit) != 0 ||
+        setrlimit(RLIMIT_CORE, &core) != 0) {
+        h.err_no = errno;
+        _exit(127);
     }
-    // The error pipe tells the judge why; its end of it sees nothing at all
-    // once the exec has closed this one.
-    ssize_t w;
-    do
-        w = write(s.error, &err, sizeof err);
-    while (w < 0 && errno == EINTR);
+    // Traced, where the system allows it, for the stops at its exec and
+    // its exit.
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(h.path, h.argv, environ);
+    // A file the system cannot run is a script without "#!", which a shell
+    // runs with sh.
+    if (errno == ENOEXEC)
+        execve("/bin/sh", h.sh_argv, environ);
+    h.err_no = errno;
     _exit(127);
 }
 
-// A run under way.
-struct job {
-    std::size_t index = 0;
-    pid_t pid = -1;  // the helper's
-    pid_t held = -1; // the solution's, once found
-    int pidfd = -1, held_fd = -1, out = -1, err = -1, dir = -1, report = -1;
-    std::string dir_name;
-    clockid_t clock{};
-    bool has_clock = false;
-    timespec began{};
-    double check_at = 0; // seconds after began when its limits are next looked at
-    bool stopped = false;
-    double cpu = 0;   // the solution's CPU time when last looked at
-    std::string line; // the line of standard error under way
-    outcome o;
-    // While a starter thread starts it: what the child is given, the read
-    // end of its error pipe, and what the start gave.
-    start s{};
-    int error = -1, why = 0, flags = 0;
-    bool pending = false, started = false;
-};
-
-// Signals that end the judge (stop_signals.h): each stops the runs and
-// removes their folders first, from the loop, told through a pipe.
-constexpr const auto &ending = stop_signals;
-
-int signal_pipe[2] = {-1, -1};
-volatile std::sig_atomic_t caught = 0;
-
-void on_signal(int sig)
+// Kills and reaps every child of the helper until it has none: what the
+// solution left behind came to it, its subreaper.
+void reap_all()
 {
-    const int saved = errno;
-    caught = sig;
-    const char c = 0;
-    if (write(signal_pipe[1], &c, 1) < 0) {
-        // Full: a byte is already there to wake the loop.
+    for (;;) {
+        char buf[4096];
+        get_file("/proc/thread-self/children", buf, sizeof buf);
+        for (char *at = buf, *end = nullptr;; at = end) {
+            const auto pid = static_cast<pid_t>(std::strtol(at, &end, 10));
+            if (end == at)
+                break;
+            kill(pid, SIGKILL);
+        }
+        if (wait4(-1, nullptr, __WALL, nullptr) < 0 && errno == ECHILD)
+            return;
     }
-    errno = saved;
 }
 
-// The handlers, once; a signal ignored when the judge started stays
-// ignored, as under nohup.  A reader that left standard output makes a
-// write fail, said like any other.  reset gets every signal not at its
-// default action, for the children.
-bool catch_signals(sigset_t &reset, std::string &trouble)
+// Waits for the solution, pid, to end, reaping the orphans that come to
+// the helper meanwhile and answering the solution's stops.
+void wait_solution(hold &h, pid_t pid)
 {
-    if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        trouble = cannot("make", "a pipe", errno);
-        return false;
-    }
-    for (const int sig : ending) {
-        struct sigaction was {};
-        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN)
+    for (;;) {
+        int st = 0;
+        rusage ru{};
+        const pid_t w = wait4(-1, &st, __WALL, &ru);
+        if (w < 0 && errno == EINTR)
             continue;
-        struct sigaction sa {};
-        sa.sa_handler = on_signal;
-        sigfillset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(sig, &sa, nullptr);
+        if (w < 0)
+            return;
+        if (w != pid)
+            continue;
+        if (!WIFSTOPPED(st)) {
+            h.status = st;
+            h.ru = ru;
+            return;
+        }
+        const int sig = WSTOPSIG(st);
+        if (!h.reached) {
+            // The stop after its exec; from now on only its exit stops it
+            // for the helper, and it dies if the helper does.
+            h.reached = true;
+            ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+            ptrace(PTRACE_CONT, pid, nullptr, sig == SIGTRAP ? 0 : sig);
+        } else if (st >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+            h.hwm = peak_of(h.held.load());
+            ptrace(PTRACE_CONT, pid, nullptr, 0);
+        } else {
+            // A signal it is sent goes on to it; a stop of its group is
+            // left as it is (it ends at the wall bound).
+            siginfo_t si{};
+            if (ptrace(PTRACE_GETSIGINFO, pid, nullptr, &si) == 0)
+                ptrace(PTRACE_CONT, pid, nullptr, sig);
+        }
     }
-    std::signal(SIGPIPE, SIG_IGN);
-    sigemptyset(&reset);
-    for (int sig = 1; sig < NSIG; ++sig) {
-        struct sigaction now {};
-        if (sig != SIGKILL && sig != SIGSTOP && sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_DFL)
-            sigaddset(&reset, sig);
-    }
-    return true;
 }
 
-double seconds(const timeval &t)
+// The helper: the first process of the run's namespaces, or the holder of
+// its process group.
+int helper(void *p)
 {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-double since(const timespec &t)
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec - t.tv_sec) + static_cast<double>(now.tv_nsec - t.tv_nsec) / 1e9;
+    auto &h = *static_cast<hold *>(p);
+    // In a user namespace of its own the helper has no ids until it maps
+    // its own: files the solution makes would have no owner.
+    if (h.uid_map != nullptr &&
+        (!put_file("/proc/self/setgroups", "deny") || !put_file("/proc/self/uid_map", h.uid_map) ||
+         !put_file("/proc/self/gid_map", h.gid_map))) {
+        h.err_no = errno != 0 ? errno : EPERM;
+        _exit(0);
+    }
+    // The helper dies with the judge; a judge that died before this line
+    // sent no signal, but its end of the alive pipe is closed.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (dup2(h.in, 0) < 0 || dup2(h.out, 1) < 0 || dup2(h.err, 2) < 0 || fchdir(h.dir) != 0 || dup2(h.alive, 3) < 0) {
+        h.err_no = errno;
+        _exit(0);
+    }
+    // Of the judge's descriptors, copied with its table, none is the
+    // helper's but these.
+    syscall(SYS_close_range, 4U, ~0U, 0U);
+    fcntl(3, F_SETFD, FD_CLOEXEC);
+    pollfd judge{3, POLLIN, 0};
+    if (poll(&judge, 1, 0) != 0)
+        _exit(0);
+    if (h.group)
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const pid_t pid = clone(solution_child, h.child_stack + sizeof h.child_stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &h);
+    if (pid < 0) {
+        h.err_no = errno;
+        _exit(0);
+    }
+    h.held.store(h.group ? pid : first_child());
+    if (h.err_no == 0)
+        wait_solution(h, pid);
+    else
+        wait4(pid, nullptr, __WALL, nullptr);
+    if (h.group) {
+        kill(-pid, SIGKILL);
+        reap_all();
+    }
+    // In a namespace the kernel now ends whatever is left of the run.
+    _exit(0);
 }
 
 // The first entry of the folder open as fd other than "." and "..", in
@@ -331,37 +395,111 @@ std::string temp_root()
     return ec ? root : p.string();
 }
 
-// Starts the child s describes, with the clone flags given besides; its
-// error, if it could not exec the helper, comes through the error pipe,
-// whose far end the exec closes.
-pid_t spawn(start &s, int flags, int error, int &err, std::vector<unsigned char> &stack)
+// Signals that end the judge (stop_signals.h): each stops the runs and
+// removes their folders first, from the loop, told through a pipe.
+constexpr const auto &ending = stop_signals;
+
+int signal_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t caught = 0;
+
+void on_signal(int sig)
 {
-    // No handler of the judge's may run in the child while it shares the
-    // judge's memory: every signal waits until the child has reset them.
+    const int saved = errno;
+    caught = sig;
+    const char c = 0;
+    if (write(signal_pipe[1], &c, 1) < 0) {
+        // Full: a byte is already there to wake the loop.
+    }
+    errno = saved;
+}
+
+// The handlers, once; a signal ignored when the judge started stays
+// ignored, as under nohup.  A reader that left standard output makes a
+// write fail, said like any other.  reset gets every signal not at its
+// default action, for the children.
+bool catch_signals(sigset_t &reset, std::string &trouble)
+{
+    if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        trouble = cannot("make", "a pipe", errno);
+        return false;
+    }
+    for (const int sig : ending) {
+        struct sigaction was {};
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction sa {};
+        sa.sa_handler = on_signal;
+        sigfillset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(sig, &sa, nullptr);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    sigemptyset(&reset);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction now {};
+        if (sig != SIGKILL && sig != SIGSTOP && sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_DFL)
+            sigaddset(&reset, sig);
+    }
+    return true;
+}
+
+double seconds(const timeval &t)
+{
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+double since(const timespec &t)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec - t.tv_sec) + static_cast<double>(now.tv_nsec - t.tv_nsec) / 1e9;
+}
+
+// A run under way.
+struct job {
+    std::size_t index = 0;
+    pid_t pid = -1;  // the helper's
+    pid_t held = -1; // the solution's, once known
+    int pidfd = -1, held_fd = -1, out = -1, err = -1, dir = -1;
+    std::string dir_name;
+    clockid_t clock{};
+    bool has_clock = false;
+    timespec began{};
+    double check_at = 0; // seconds after began when its limits are next looked at
+    bool stopped = false;
+    double cpu = 0;         // the solution's CPU time when last looked at
+    std::int64_t peak = -1; // its peak when it was killed
+    std::string line;       // the line of standard error under way
+    outcome o;
+    // What the helper is given and tells.  While a starter thread starts it:
+    // the error of the start, and whether it has ended.
+    std::unique_ptr<hold> h;
+    int why = 0, flags = 0;
+    bool pending = false, started = false;
+};
+
+// Starts the helper h describes, with the clone flags given besides.
+pid_t spawn(hold &h, int flags, int &err)
+{
+    // No handler of the judge's may run in the helper, which shares the
+    // judge's memory: it keeps every signal blocked, and the solution's
+    // start resets them before it unblocks them.
     sigset_t all;
     sigset_t was;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &was);
     // The stack grows down on every processor Linux runs this on.
-    const pid_t pid = clone(child, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD | flags, &s);
+    const pid_t pid = clone(helper, h.stack + sizeof h.stack, CLONE_VM | SIGCHLD | flags, &h);
     err = errno;
     pthread_sigmask(SIG_SETMASK, &was, nullptr);
-    shut(s.error);
-    if (pid < 0)
-        return pid;
-    ssize_t got;
-    do
-        got = read(error, &err, sizeof err);
-    while (got < 0 && errno == EINTR);
-    if (got != static_cast<ssize_t>(sizeof err))
-        err = 0;
     return pid;
 }
 
-// The threads that start the solutions.  A start waits until the child has
-// exec'd, so that one thread alone would start the runs one at a time;
-// each thread lives as long as the runs, as the death signal that takes a
-// child down with the judge follows the thread that made the child.
+// The threads that start the helpers: at least one, as a helper shares the
+// thread-local data of the thread that made it, and the judge's first
+// thread has its own use for errno.  Each lives as long as the runs, as the
+// death signal that takes a helper down with the judge follows the thread
+// that made it.
 class starters {
 public:
     explicit starters(int n)
@@ -393,14 +531,9 @@ public:
     // Readable when a start has ended.
     int fd() const { return done[0]; }
 
-    // Starts j on a starter thread, or at once on this one when there is
-    // none: a run at a time gains nothing from another thread.
+    // Starts j on a starter thread.
     void post(job *j)
     {
-        if (threads.empty()) {
-            start(j, own_stack);
-            return;
-        }
         {
             const std::lock_guard<std::mutex> hold(m);
             queue.push_back(j);
@@ -422,23 +555,6 @@ private:
     std::vector<std::thread> threads;
     int done[2] = {-1, -1};
     bool quit = false;
-    std::vector<unsigned char> own_stack = std::vector<unsigned char>(std::size_t{1} << 16);
-
-    void start(job *j, std::vector<unsigned char> &stack)
-    {
-        int why = 0;
-        const pid_t pid = spawn(j->s, j->flags, j->error, why, stack);
-        {
-            const std::lock_guard<std::mutex> hold(m);
-            j->pid = pid;
-            j->why = why;
-            j->started = true;
-        }
-        const char c = 0;
-        if (write(done[1], &c, 1) < 0) {
-            // Full: the loop has a byte to wake it already.
-        }
-    }
 
     void serve()
     {
@@ -446,7 +562,6 @@ private:
         sigset_t all;
         sigfillset(&all);
         pthread_sigmask(SIG_SETMASK, &all, nullptr);
-        std::vector<unsigned char> stack(std::size_t{1} << 16);
         for (;;) {
             job *j = nullptr;
             {
@@ -457,13 +572,24 @@ private:
                 j = queue.front();
                 queue.pop_front();
             }
-            start(j, stack);
+            int why = 0;
+            const pid_t pid = spawn(*j->h, j->flags, why);
+            {
+                const std::lock_guard<std::mutex> hold(m);
+                j->pid = pid;
+                j->why = why;
+                j->started = true;
+            }
+            const char c = 0;
+            if (write(done[1], &c, 1) < 0) {
+                // Full: the loop has a byte to wake it already.
+            }
         }
     }
 };
 
 // Whether a run can be held in namespaces here: a child is started in
-// them, as a run's helper would be, and must map its ids.  Asked once.
+// them, as a run's helper is, and must map its ids.  Asked once.
 const holding &how_held()
 {
     static const holding h = [] {
@@ -513,37 +639,30 @@ const holding &how_held()
 
 class runs {
 public:
-    runs(const solution &s, const limits &l, int at_once)
-        : lim(l), start_threads(at_once > 1 ? std::min(at_once, 8) : 0)
+    runs(const solution &s, const limits &l, int at_once) : lim(l), start_threads(std::clamp(at_once, 1, 8))
     {
         const holding &h = how_held();
         flags = h.namespaces ? CLONE_NEWPID | (h.own_users ? CLONE_NEWUSER : 0) : 0;
-        // The stack may grow to half the limit, and a solution may raise
-        // that to the whole of it: glibc sizes every thread's stack from the
-        // soft limit, so a soft limit at the limit itself would leave no
-        // room for a thread.
-        const auto stack = static_cast<rlim_t>(
-            std::max<std::int64_t>(lim.memory / 2, std::min<std::int64_t>(lim.memory, std::int64_t{8} << 20)));
-        words = {helper_name,
-                 h.namespaces ? "ns" : "group",
-                 std::to_string(static_cast<rlim_t>(std::ceil(lim.cpu))),
-                 std::to_string(lim.memory),
-                 std::to_string(stack),
-                 std::to_string(lim.memory),
-                 s.path};
-        // Then its arguments, the first its name as typed.
-        words.insert(words.end(), s.args.begin(), s.args.end());
-        if (s.args.empty())
-            words.push_back(s.path);
-        for (const auto &w : words)
-            argv.push_back(const_cast<char *>(w.c_str()));
+        group = !h.namespaces;
+        path = s.path;
+        for (const auto &a : s.args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        if (argv.empty())
+            argv.push_back(path.data());
         argv.push_back(nullptr);
+        sh_argv = {const_cast<char *>("/bin/sh"), path.data()};
+        sh_argv.insert(sh_argv.end(), argv.begin() + 1, argv.end());
         if (h.own_users) {
             std::snprintf(uid_map, sizeof uid_map, "%u %u 1\n", geteuid(), geteuid());
             std::snprintf(gid_map, sizeof gid_map, "%u %u 1\n", getegid(), getegid());
         }
         own_users = h.own_users;
-        group = !h.namespaces;
+        // The stack may grow to half the limit, and a solution may raise
+        // that to the whole of it: glibc sizes every thread's stack from the
+        // soft limit, which at the limit itself would leave no room for a
+        // thread's.
+        const auto memory = static_cast<rlim_t>(lim.memory);
+        stack = {std::max(memory / 2, std::min(memory, rlim_t{8} << 20)), memory};
         root = temp_root();
     }
 
@@ -552,7 +671,6 @@ public:
 
     ~runs()
     {
-        shut(self);
         shut(alive[0]);
         shut(alive[1]);
     }
@@ -561,11 +679,6 @@ public:
     {
         if (!start_threads.ready() || pipe2(alive, O_CLOEXEC) != 0) {
             trouble = cannot("make", "a pipe", errno);
-            return false;
-        }
-        self = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-        if (self < 0) {
-            trouble = cannot("open", "/proc/self/exe", errno);
             return false;
         }
         if (group)
@@ -583,10 +696,10 @@ public:
 
 private:
     limits lim;
-    std::string root;
-    std::vector<std::string> words;
-    std::vector<char *> argv;
-    int flags = 0, self = -1;
+    std::string path, root;
+    std::vector<char *> argv, sh_argv;
+    rlimit stack{};
+    int flags = 0;
     int alive[2] = {-1, -1};
     bool own_users = false, group = false;
     char uid_map[64] = {}, gid_map[64] = {};
@@ -625,28 +738,37 @@ bool runs::launch(std::size_t index, const char *in, std::string &trouble)
     int input = -1;
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
-    int report[2] = {-1, -1};
-    int error[2] = {-1, -1};
     if (make_folder(j, root, trouble) && (input = open(in, O_RDONLY | O_CLOEXEC)) < 0)
         trouble = cannot("read", in, errno);
-    if (trouble.empty() && (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0 ||
-                            pipe2(error, O_CLOEXEC) != 0))
+    if (trouble.empty() && (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0))
         trouble = cannot("make", "a pipe", errno);
     j.out = out[0];
     j.err = err[0];
-    j.report = report[0];
     if (!trouble.empty()) {
-        for (int *fd : {&input, &out[1], &err[1], &report[1], &error[0], &error[1]})
+        for (int *fd : {&input, &out[1], &err[1]})
             shut(*fd);
         j.stopped = true;
         jobs.push_back(std::move(owned));
         stop_all();
         return false;
     }
-    j.s = {self,      argv.data(), input, out[1],   err[1],
-           report[1], alive[0],    j.dir, error[1], own_users ? uid_map : nullptr,
-           gid_map,   &reset};
-    j.error = error[0];
+    const auto cpu = static_cast<rlim_t>(std::ceil(lim.cpu));
+    const auto data = static_cast<rlim_t>(lim.memory);
+    j.h.reset(new hold{path.c_str(),
+                       argv.data(),
+                       sh_argv.data(),
+                       {cpu, cpu + 1},
+                       {data, data},
+                       stack,
+                       input,
+                       out[1],
+                       err[1],
+                       j.dir,
+                       alive[0],
+                       group,
+                       own_users ? uid_map : nullptr,
+                       gid_map,
+                       &reset});
     j.flags = flags;
     j.pending = true;
     clock_gettime(CLOCK_MONOTONIC, &j.began);
@@ -658,16 +780,18 @@ bool runs::launch(std::size_t index, const char *in, std::string &trouble)
     return true;
 }
 
-// Takes in a job whose start has ended: the child's ends of its pipes
+// Takes in a job whose start has ended: the helper's ends of the pipes
 // closed, and the run watched from now on.  False, said, when it could not
 // be started.
 bool runs::started(job &j, std::string &trouble)
 {
+    // The helper reads its own copies of these, which it has had since the
+    // clone, from the hold: the judge's are closed by their numbers alone.
     j.pending = false;
-    for (int *fd : {&j.s.in, &j.s.out, &j.s.err, &j.s.report, &j.error})
-        shut(*fd);
-    if (j.pid < 0 || j.why != 0) {
-        trouble = cannot(j.pid < 0 ? "start" : "run", j.pid < 0 ? std::string("a run") : helper_name, j.why);
+    for (const int fd : {j.h->in, j.h->out, j.h->err})
+        close(fd);
+    if (j.pid < 0) {
+        trouble = cannot("start", "a run", j.why);
         j.stopped = true;
         return false;
     }
@@ -690,38 +814,35 @@ std::size_t ready(int &fd, char *buf, std::size_t n)
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-// Kills the run: its helper by its pidfd, which in a namespace takes every
-// process of the run with it, and the solution's group.
-// The solution's process, found among its helper's children, and its CPU
-// clock; until found, none.
-void find_held(job &j)
+// The solution's process, once its helper has told it, and its pidfd and
+// CPU clock.
+bool find_held(job &j)
 {
-    const std::string list = "/proc/" + std::to_string(j.pid) + "/task/" + std::to_string(j.pid) + "/children";
-    const int fd = open(list.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    char buf[32] = {};
-    const ssize_t got = read(fd, buf, sizeof buf - 1);
-    close(fd);
-    if (got <= 0)
-        return;
-    j.held = static_cast<pid_t>(std::strtol(buf, nullptr, 10));
-    if (j.held <= 0)
-        return;
-    j.held_fd = static_cast<int>(syscall(SYS_pidfd_open, j.held, 0));
-    j.has_clock = clock_getcpuclockid(j.held, &j.clock) == 0;
+    if (j.held > 0)
+        return true;
+    const pid_t pid = j.h->held.load();
+    if (pid <= 0)
+        return false;
+    j.held = pid;
+    j.held_fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    j.has_clock = clock_getcpuclockid(pid, &j.clock) == 0;
+    return true;
 }
 
 // Kills the run: the solution by its pidfd and its group, so that its
-// helper tells how far it got, and in a namespace ends the rest; the
-// helper itself, by its pidfd, where the solution is not known (or is
-// not to be waited for: wholly).
+// helper tells how far it got and, in a namespace, ends the rest; the
+// helper too, by its pidfd, where the solution is not known or the run is
+// to go wholly.  The solution's peak is read first, as a kill ends it
+// without an exit stop.
 void halt(job &j, bool wholly = false)
 {
-    if (j.held > 0)
+    if (find_held(j)) {
+        if (j.peak < 0)
+            j.peak = peak_of(j.held);
         kill(-j.held, SIGKILL);
-    if (j.held_fd >= 0 && syscall(SYS_pidfd_send_signal, j.held_fd, SIGKILL, nullptr, 0) == 0 && !wholly)
-        return;
+        if (j.held_fd >= 0 && syscall(SYS_pidfd_send_signal, j.held_fd, SIGKILL, nullptr, 0) == 0 && !wholly)
+            return;
+    }
     if (j.pidfd < 0 || syscall(SYS_pidfd_send_signal, j.pidfd, SIGKILL, nullptr, 0) != 0)
         kill(j.pid, SIGKILL);
 }
@@ -742,8 +863,6 @@ void take(job &j, const limits &lim)
             j.o.out.resize(static_cast<std::size_t>(lim.output));
             j.o.how = outcome::end::output;
             j.stopped = true;
-            if (j.held_fd < 0)
-                find_held(j);
             halt(j);
             shut(j.out);
         }
@@ -757,7 +876,7 @@ void take(job &j, const limits &lim)
                 if (!j.line.empty())
                     j.o.err = j.line;
                 j.line.clear();
-            } else if (j.line.size() < 200 && !(buf[k] == '\r' && k + 1 < got && buf[k + 1] == '\n')) {
+            } else if (j.line.size() < 200) {
                 j.line += buf[k];
             }
         }
@@ -769,14 +888,9 @@ bool runs::finish(job &j, std::string &trouble)
     int status = 0;
     while (waitpid(j.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    helper_report r;
-    ssize_t got;
-    do
-        got = read(j.report, &r, sizeof r);
-    while (got < 0 && errno == EINTR);
-    const bool told = got == static_cast<ssize_t>(sizeof r);
-    shut(j.report);
+    const hold &h = *j.h;
     // A helper that was killed leaves its orphans to the judge.
+    const bool told = WIFEXITED(status);
     if (group && (j.stopped || !told))
         sweep();
     // What the solution wrote is in the pipes; nothing of the run is left
@@ -787,32 +901,28 @@ bool runs::finish(job &j, std::string &trouble)
     outcome &o = j.o;
     if (!j.line.empty())
         o.err = j.line;
-    if (o.err.size() > 1 && o.err.back() == '\r')
+    if (!o.err.empty() && o.err.back() == '\r')
         o.err.pop_back();
-    if (told) {
-        o.cpu = seconds(r.ru.ru_utime) + seconds(r.ru.ru_stime);
-        o.peak = static_cast<std::int64_t>(r.ru.ru_maxrss) * 1024;
-    } else {
-        o.cpu = j.cpu;
-    }
-    if (told && r.err != 0) {
-        trouble = cannot("run", words[7], r.err);
+    o.cpu = told ? seconds(h.ru.ru_utime) + seconds(h.ru.ru_stime) : j.cpu;
+    o.peak = h.hwm >= 0 ? h.hwm : j.peak;
+    if (told && h.err_no != 0) {
+        trouble = cannot("run", argv[0], h.err_no);
         shut(j.dir);
         remove_folder(j.dir_name);
         return false;
     }
     if (!j.stopped) {
-        const int st = told ? r.status : status;
-        if (WIFEXITED(st)) {
+        if (WIFEXITED(h.status)) {
             o.how = outcome::end::exited;
-            o.code = WEXITSTATUS(st);
+            o.code = WEXITSTATUS(h.status);
         } else {
             o.how = outcome::end::signalled;
-            o.code = WTERMSIG(st);
-            o.unfit = told && r.reached == 0;
+            o.code = WTERMSIG(h.status);
+            o.unfit = told && !h.reached;
             // The CPU limit's own signal, or the kill that follows it; a
-            // SIGXCPU the solution raised itself before is its own failure.
-            if ((o.code == SIGXCPU || o.code == SIGKILL) && o.cpu >= std::floor(lim.cpu) && o.cpu + 0.05 >= lim.cpu)
+            // SIGXCPU the solution raised itself, before the limit, is its
+            // own failure.
+            if ((o.code == SIGXCPU || o.code == SIGKILL) && o.cpu >= std::ceil(lim.cpu) - 0.01)
                 o.how = outcome::end::cpu;
         }
     }
@@ -826,10 +936,8 @@ bool runs::finish(job &j, std::string &trouble)
 
 double cpu_of(job &j)
 {
-    if (!j.has_clock)
-        find_held(j);
     timespec used{};
-    if (!j.has_clock || clock_gettime(j.clock, &used) != 0)
+    if (!find_held(j) || !j.has_clock || clock_gettime(j.clock, &used) != 0)
         return j.cpu;
     j.cpu = static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
     return j.cpu;
@@ -943,7 +1051,7 @@ void runs::stop_all()
             while (waitpid(j.pid, &status, 0) < 0 && errno == EINTR) {
             }
         }
-        for (int *fd : {&j.out, &j.err, &j.pidfd, &j.held_fd, &j.report, &j.dir})
+        for (int *fd : {&j.out, &j.err, &j.pidfd, &j.held_fd, &j.dir})
             shut(*fd);
         if (!j.dir_name.empty())
             remove_folder(j.dir_name);
@@ -1014,132 +1122,7 @@ void runs::sweep()
     _exit(128 + sig);
 }
 
-// What the helper's clone child is given to start the solution.
-struct solution_start {
-    char *const *argv, *const *sh_argv;
-    const char *path;
-    rlimit cpu, data, stack, core;
-    int err = 0; // set by the child when it cannot run the solution
-};
-
-int solution_child(void *p)
-{
-    auto &s = *static_cast<solution_start *>(p);
-    // Its own group, which a kill at a limit takes whole; it dies with the
-    // helper; and a stop at its exec tells the helper it got that far.
-    if (setpgid(0, 0) != 0 || prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || setrlimit(RLIMIT_CPU, &s.cpu) != 0 ||
-        setrlimit(RLIMIT_DATA, &s.data) != 0 || setrlimit(RLIMIT_STACK, &s.stack) != 0 ||
-        setrlimit(RLIMIT_CORE, &s.core) != 0) {
-        s.err = errno;
-        _exit(127);
-    }
-    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    execve(s.path, s.argv, environ);
-    // A file the system cannot run is a script without "#!", which a shell
-    // runs with sh.
-    if (errno == ENOEXEC)
-        execve("/bin/sh", s.sh_argv, environ);
-    s.err = errno;
-    _exit(127);
-}
-
-// Kills and reaps every child of this process, listed by the kernel, until
-// it has none: what the solution left behind came here, its subreaper.
-void reap_all()
-{
-    const std::string list = "/proc/self/task/" + std::to_string(getpid()) + "/children";
-    for (;;) {
-        const int fd = open(list.c_str(), O_RDONLY | O_CLOEXEC);
-        char buf[4096];
-        const ssize_t got = fd < 0 ? 0 : read(fd, buf, sizeof buf - 1);
-        if (fd >= 0)
-            close(fd);
-        buf[got > 0 ? got : 0] = '\0';
-        for (char *at = buf, *end = nullptr;; at = end) {
-            const auto pid = static_cast<pid_t>(std::strtol(at, &end, 10));
-            if (end == at)
-                break;
-            kill(pid, SIGKILL);
-        }
-        if (wait4(-1, nullptr, __WALL, nullptr) < 0 && errno == ECHILD)
-            return;
-    }
-}
-
 } // namespace
-
-bool as_helper(int argc, char **argv, int &status)
-{
-    if (argc < 8 || std::strcmp(argv[0], helper_name) != 0)
-        return false;
-    status = 0;
-    // The death signal once more, and the judge looked at after it: one that
-    // died before it was set sent none.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    pollfd judge{alive_fd, POLLIN, 0};
-    if (poll(&judge, 1, 0) != 0)
-        _exit(0);
-    const bool group = std::strcmp(argv[1], "group") == 0;
-    if (group)
-        prctl(PR_SET_CHILD_SUBREAPER, 1);
-    fcntl(report_fd, F_SETFD, FD_CLOEXEC);
-    fcntl(alive_fd, F_SETFD, FD_CLOEXEC);
-    const auto number = [](const char *s) { return static_cast<rlim_t>(std::strtoull(s, nullptr, 10)); };
-    std::vector<char *> sh_argv = {const_cast<char *>("/bin/sh"), argv[6]};
-    sh_argv.insert(sh_argv.end(), argv + 8, argv + argc);
-    sh_argv.push_back(nullptr);
-    solution_start s{argv + 7,
-                     sh_argv.data(),
-                     argv[6],
-                     {number(argv[2]), number(argv[2]) + 1},
-                     {number(argv[3]), number(argv[3])},
-                     {number(argv[4]), number(argv[5])},
-                     {0, 0}};
-    std::vector<unsigned char> stack(std::size_t{1} << 16);
-    helper_report r;
-    const pid_t pid = clone(solution_child, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, &s);
-    if (pid < 0 || s.err != 0) {
-        r.err = pid < 0 ? errno : s.err;
-        if (pid > 0)
-            waitpid(pid, nullptr, 0);
-    } else {
-        // Its first stop is its exec's; one that dies before it died in
-        // the exec, which a data limit the program does not fit makes fail.
-        int st = 0;
-        rusage ru{};
-        while (wait4(pid, &st, __WALL, &ru) < 0 && errno == EINTR) {
-        }
-        bool ended = !WIFSTOPPED(st);
-        if (ended) {
-            r.reached = 0;
-            r.status = st;
-            r.ru = ru;
-        } else {
-            ptrace(PTRACE_DETACH, pid, nullptr, WSTOPSIG(st) == SIGTRAP ? 0 : WSTOPSIG(st));
-        }
-        // Orphans are reaped as they end, until the solution does.
-        while (!ended) {
-            const pid_t w = wait4(-1, &st, __WALL, &ru);
-            if (w < 0 && errno != EINTR)
-                break;
-            if (w == pid) {
-                r.status = st;
-                r.ru = ru;
-                ended = true;
-            }
-        }
-    }
-    if (group) {
-        kill(-pid, SIGKILL);
-        reap_all();
-    }
-    ssize_t w;
-    do
-        w = write(report_fd, &r, sizeof r);
-    while (w < 0 && errno == EINTR);
-    // In a namespace the kernel now ends what is left of the run.
-    _exit(0);
-}
 
 void open_standard()
 {

@@ -403,11 +403,6 @@ bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, co
     return !failed;
 }
 
-bool as_helper(int /*argc*/, char ** /*argv*/, int & /*status*/)
-{
-    return false;
-}
-
 std::string runs_held()
 {
     return "runs held in job objects";
