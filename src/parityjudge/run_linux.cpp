@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -51,6 +52,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -86,7 +88,6 @@ struct hold {
     std::atomic<pid_t> held{0};
     int err_no = 0;        // why the solution could not be run; 0 when it was
     int status = 0;        // its wait status
-    bool reached = false;  // it got through its exec
     std::int64_t hwm = -1; // its own peak of resident memory, in bytes
     rusage ru{};           // its rusage, and that of the children it waited for
     // The stacks, the helper's and its child's until the exec.
@@ -182,9 +183,6 @@ int solution_child(void *p)
         h.err_no = errno;
         _exit(127);
     }
-    // Traced, where the system allows it, for the stops at its exec and
-    // its exit.
-    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -216,7 +214,9 @@ void reap_all()
 }
 
 // Waits for the solution, pid, to end, reaping the orphans that come to
-// the helper meanwhile and answering the solution's stops.
+// the helper meanwhile and answering the solution's stops: the one at its
+// exit, where its peak is read, a signal it is sent, which goes on to it,
+// and a stop of its group, which stays until it is continued.
 void wait_solution(hold &h, pid_t pid)
 {
     for (;;) {
@@ -234,22 +234,14 @@ void wait_solution(hold &h, pid_t pid)
             h.ru = ru;
             return;
         }
-        const int sig = WSTOPSIG(st);
-        if (!h.reached) {
-            // The stop after its exec; from now on only its exit stops it
-            // for the helper, and it dies if the helper does.
-            h.reached = true;
-            ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
-            ptrace(PTRACE_CONT, pid, nullptr, sig == SIGTRAP ? 0 : sig);
-        } else if (st >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+        const int event = st >> 16;
+        if (event == PTRACE_EVENT_EXIT) {
             h.hwm = peak_of(h.held.load());
             ptrace(PTRACE_CONT, pid, nullptr, 0);
+        } else if (event == PTRACE_EVENT_STOP) {
+            ptrace(PTRACE_LISTEN, pid, nullptr, 0);
         } else {
-            // A signal it is sent goes on to it; a stop of its group is
-            // left as it is (it ends at the wall bound).
-            siginfo_t si{};
-            if (ptrace(PTRACE_GETSIGINFO, pid, nullptr, &si) == 0)
-                ptrace(PTRACE_CONT, pid, nullptr, sig);
+            ptrace(PTRACE_CONT, pid, nullptr, WSTOPSIG(st));
         }
     }
 }
@@ -289,6 +281,11 @@ int helper(void *p)
         _exit(0);
     }
     h.held.store(h.group ? pid : first_child());
+    // Traced from now on, where the system allows it, for the stop at its
+    // exit: it has exec'd, as the clone returned.  One that ends before
+    // tells its peak by its rusage alone.
+    if (h.err_no == 0 && ptrace(PTRACE_SEIZE, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL) != 0)
+        h.hwm = -1;
     if (h.err_no == 0)
         wait_solution(h, pid);
     else
@@ -453,6 +450,45 @@ double since(const timespec &t)
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec - t.tv_sec) + static_cast<double>(now.tv_nsec - t.tv_nsec) / 1e9;
+}
+
+// The bytes of writable memory an ELF program's own segments take at its
+// start (its data and bss), which the data limit bounds: a program whose
+// segments pass the limit dies in its exec, before it runs at all.  0 for
+// any file that is not such a program of this machine's byte order.
+template <class header, class segment>
+std::uint64_t segments_of(int fd)
+{
+    header eh{};
+    if (pread(fd, &eh, sizeof eh, 0) != static_cast<ssize_t>(sizeof eh) || eh.e_phentsize != sizeof(segment))
+        return 0;
+    std::uint64_t sum = 0;
+    for (unsigned k = 0; k < eh.e_phnum; ++k) {
+        segment ph{};
+        const auto at = static_cast<off_t>(eh.e_phoff + k * sizeof ph);
+        if (pread(fd, &ph, sizeof ph, at) != static_cast<ssize_t>(sizeof ph))
+            return 0;
+        if (ph.p_type == PT_LOAD && (ph.p_flags & PF_W) != 0)
+            sum += ph.p_memsz;
+    }
+    return sum;
+}
+
+std::uint64_t writable_segments(const std::string &path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    unsigned char id[EI_NIDENT] = {};
+    std::uint64_t sum = 0;
+    constexpr unsigned char own = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+    if (pread(fd, id, sizeof id, 0) == static_cast<ssize_t>(sizeof id) && std::memcmp(id, ELFMAG, SELFMAG) == 0 &&
+        id[EI_DATA] == own)
+        sum = id[EI_CLASS] == ELFCLASS64   ? segments_of<Elf64_Ehdr, Elf64_Phdr>(fd)
+              : id[EI_CLASS] == ELFCLASS32 ? segments_of<Elf32_Ehdr, Elf32_Phdr>(fd)
+                                           : 0;
+    close(fd);
+    return sum;
 }
 
 // A run under way.
@@ -663,6 +699,7 @@ public:
         // thread's.
         const auto memory = static_cast<rlim_t>(lim.memory);
         stack = {std::max(memory / 2, std::min(memory, rlim_t{8} << 20)), memory};
+        unfit = writable_segments(path) > memory;
         root = temp_root();
     }
 
@@ -702,6 +739,7 @@ private:
     int flags = 0;
     int alive[2] = {-1, -1};
     bool own_users = false, group = false;
+    bool unfit = false; // the program's own data passes the limit
     char uid_map[64] = {}, gid_map[64] = {};
     sigset_t reset{};
     // Held by pointer: a starter thread writes to a job while others are
@@ -904,7 +942,7 @@ bool runs::finish(job &j, std::string &trouble)
     if (!o.err.empty() && o.err.back() == '\r')
         o.err.pop_back();
     o.cpu = told ? seconds(h.ru.ru_utime) + seconds(h.ru.ru_stime) : j.cpu;
-    o.peak = h.hwm >= 0 ? h.hwm : j.peak;
+    o.peak = h.hwm >= 0 ? h.hwm : j.peak >= 0 ? j.peak : static_cast<std::int64_t>(h.ru.ru_maxrss) * 1024;
     if (told && h.err_no != 0) {
         trouble = cannot("run", argv[0], h.err_no);
         shut(j.dir);
@@ -918,7 +956,7 @@ bool runs::finish(job &j, std::string &trouble)
         } else {
             o.how = outcome::end::signalled;
             o.code = WTERMSIG(h.status);
-            o.unfit = told && !h.reached;
+            o.unfit = unfit;
             // The CPU limit's own signal, or the kill that follows it; a
             // SIGXCPU the solution raised itself, before the limit, is its
             // own failure.
