@@ -43,27 +43,46 @@ std::map<std::string, std::string> contents(const fs::path &dir)
     return m;
 }
 
+bool running(int pid)
+{
+#ifdef _WIN32
+    (void)pid;
+    return false;
+#else
+    // A zombie has ended: only its entry is left for its parent.
+    const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+#endif
+}
+
 // The processes whose command line holds word, zombies left out: a run's
 // processes are found by a path they were given, the same seen from any
 // PID namespace.
-int processes_with(const std::string &word)
+int processes_with(const std::string &word, bool kill_them = false)
 {
     int n = 0;
 #ifdef _WIN32
     (void)word;
+    (void)kill_them;
 #else
     for (const auto &e : fs::directory_iterator("/proc")) {
         const std::string pid = e.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const std::string cmd = slurp(e.path() / "cmdline");
-        const std::string stat = slurp(e.path() / "stat");
-        const auto close = stat.rfind(')');
-        const bool zombie = close == std::string::npos || stat.size() <= close + 2 || stat[close + 2] == 'Z';
-        n += !zombie && cmd.find(word) != std::string::npos;
+        if (pid.find_first_not_of("0123456789") == std::string::npos && running(std::stoi(pid)) &&
+            slurp(e.path() / "cmdline").find(word) != std::string::npos) {
+            ++n;
+            if (kill_them)
+                kill(std::stoi(pid), SIGKILL);
+        }
     }
 #endif
     return n;
+}
+
+// Kills the processes whose command line holds word.
+void kill_with(const std::string &word)
+{
+    processes_with(word, true);
 }
 
 class Judge : public Scratch {
@@ -222,6 +241,117 @@ const solution_case solutions[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, Solutions, testing::ValuesIn(solutions),
                          [](const testing::TestParamInfo<solution_case> &i) { return std::string(i.param.how); });
+
+#ifndef _WIN32
+// Solutions that try to outlive their run, or whose limits and folder are
+// not the usual: each gets its verdict within the wall bound and a second,
+// and leaves nothing of its run.
+struct held_case {
+    const char *how;  // the solution's words after the program
+    const char *opts; // the judge's options besides the tests' own
+    const char *line; // after ".10.in: ", times and peaks steadied
+};
+
+class Held : public Judge, public testing::WithParamInterface<held_case> {};
+
+TEST_P(Held, EndsWithinTheBoundAndLeavesNothing)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    const held_case &c = GetParam();
+    put(10, case_text);
+    std::string how = c.how;
+    std::string pre;
+    if (how == "map") {
+        // 96 MiB of a file, more than the data limit, read through a mapping.
+        std::filesystem::resize_file((spit(top / "big", ""), top / "big"), std::uintmax_t{96} << 20);
+        how += " " + quote(top / "big");
+    } else if (how == "tree") {
+        // Deeper than the judge has descriptors.
+        pre = "ulimit -n 64; ";
+        how += " 300";
+    }
+    std::string command = judged() + " " + how;
+    if (how == "static")
+        command = command_of(program_words(beside() / JUDGED_STATIC_NAME));
+    else if (how == "wrapper")
+        command = "sh -c '\"$0\" sleep & \"$0\" right' " + judged();
+    const auto began = std::chrono::steady_clock::now();
+    const result r =
+        run_with(pre + command_of(program_words(beside() / PARITYJUDGE_NAME)) +
+                     " --time-limit 0.3 --memory-limit 64 --tests " + quote(tests) + " " + c.opts + " " + command,
+                 "");
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::istringstream lines(steady(r.out));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, std::string(".10.in: ") + c.line) << c.how << r.err;
+    EXPECT_LT(took, 1.3 + 1) << c.how;
+    EXPECT_EQ(r.status, std::string(c.line).rfind("accepted", 0) == 0 ? 0 : 1) << r.err;
+    EXPECT_EQ(processes_with(top.string()), 0) << c.how << ": a process of the run outlived its verdict";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Held,
+    testing::Values(held_case{"join", "", "time limit exceeded: still running after T s (T s of CPU)"},
+                    held_case{"setsid", "", "accepted, T s, M MiB"}, held_case{"double", "", "accepted, T s, M MiB"},
+                    held_case{"wrapper", "", "accepted, T s, M MiB"},
+                    held_case{"abort", "", "runtime error: killed by SIGABRT, T s, M MiB"},
+                    held_case{"term", "", "runtime error: killed by SIGTERM, T s, M MiB"},
+                    held_case{"throw", "",
+                              "runtime error: killed by SIGABRT, T s, M MiB; standard error: '  what():  no answer "
+                              "for this array'"},
+                    held_case{"xcpu", "", "runtime error: killed by SIGXCPU, T s, M MiB"},
+                    held_case{"stack", "", "accepted, T s, M MiB"},
+                    held_case{"deep", "--memory-limit 256", "accepted, T s, M MiB"},
+                    held_case{"map", "", "accepted, T s, M MiB"},
+                    held_case{"static", "", "memory limit exceeded: its data does not fit in 64 MiB, T s, M MiB"},
+                    held_case{"tree", "", "accepted, T s, M MiB"}, held_case{"unfolder", "", "accepted, T s, M MiB"}),
+    [](const testing::TestParamInfo<held_case> &i) { return std::string(i.param.how); });
+
+// Killed by SIGKILL while four runs go on, each of which has left its
+// session and orphaned a grandchild: in namespaces every process of every
+// run ends with the judge; held by process groups, the runs' first
+// processes do, as the man page says.
+TEST_F(Judge, TakesEveryRunAlongWhenKilled)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    for (int n = 10; n < 14; ++n)
+        put(n, case_text);
+    const fs::path marks = top / "marks";
+    fs::create_directories(marks);
+    const std::string judge_line = command_of(program_words(beside() / PARITYJUDGE_NAME));
+    const bool namespaces = judge("--version").out.find("in PID namespaces") != std::string::npos;
+    const result r = run_with(judge_line + " --jobs 4 --time-limit 30 --tests " + quote(tests) + " " + judged() +
+                                  " hang " + quote(marks) + " & p=$!; n=0; while [ $(ls " + quote(marks) +
+                                  " | wc -l) -lt 4 ] && [ $n -lt 1000 ]; do n=$((n+1)); sleep 0.01; done; kill -9 $p",
+                              "");
+    ASSERT_EQ(std::distance(fs::directory_iterator(marks), fs::directory_iterator()), 4) << r.err;
+    // Without namespaces the processes that left a run's group outlive the
+    // judge: only the runs' first processes, named by their marks, count.
+    std::vector<int> first;
+    for (const auto &e : fs::directory_iterator(marks))
+        first.push_back(std::stoi(e.path().filename().string()));
+    const auto left = [&] {
+        if (namespaces)
+            return processes_with(marks.string());
+        int n = 0;
+        for (const int pid : first)
+            n += running(pid);
+        return n;
+    };
+    // The kernel ends them as the judge goes; that may take a moment.
+    for (int k = 0; k < 100 && left() > 0; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(left(), 0) << "processes of the runs outlived the judge";
+    // What escaped the judge without namespaces, and the folders a judge
+    // killed could not remove, cleared for the next tests.
+    kill_with(marks.string());
+    for (const auto &e : fs::directory_iterator(temp))
+        fs::remove_all(e.path());
+}
+#endif
 
 TEST_F(Judge, KeepsTheLinesInCaseNumberOrderWithJobs)
 {

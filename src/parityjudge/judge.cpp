@@ -72,7 +72,8 @@ judged judge(const outcome &o, const limits &l, std::int64_t answer, std::string
     // fit.  A peak alone decides nothing, as it counts the pages of files
     // mapped to be read.
     if (o.unfit) {
-        words = "memory limit exceeded: its data does not fit in " + mib(l.memory) + ", " + figures;
+        words =
+            "memory limit exceeded: its data does not fit in " + std::to_string(l.memory >> 20) + " MiB, " + figures;
         return judged::memory;
     }
     // A run that failed once its peak had passed half the limit is taken
