@@ -427,6 +427,36 @@ TEST_F(Judge, FindsTheCommandWhereItWasStarted)
 #endif
 }
 
+#ifndef _WIN32
+TEST_F(Judge, RunsScriptsAndArgumentsAsTheUserMeantThem)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    put(10, case_text);
+    // A script without "#!" runs with sh, as a shell runs it; one whose
+    // interpreter is missing is said so.
+    spit(work / "plain", "exec " + judged() + " right\n");
+    spit(work / "lost", "#!/no/such/interpreter\nexit 0\n");
+    for (const char *name : {"plain", "lost"})
+        fs::permissions(work / name, fs::perms::owner_all);
+    const result plain = judge_tests("./plain");
+    EXPECT_EQ(steady(plain.out).substr(0, 29), ".10.in: accepted, T s, M MiB\n") << plain.err;
+    const result lost = judge_tests("./lost");
+    EXPECT_EQ(lost.status, 2);
+    EXPECT_EQ(lost.err, "parityjudge: cannot run ./lost: its interpreter /no/such/interpreter does not exist\n");
+    // A file named from where the judge was started is found from the
+    // run's own folder.
+    const result relative = judge_tests("sh plain");
+    EXPECT_EQ(steady(relative.out).substr(0, 29), ".10.in: accepted, T s, M MiB\n") << relative.err;
+    // A case is named as its line names it, and by any number a file can
+    // have.
+    put(-1, case_text);
+    const result named = judge_tests("--case .10.in --case -1 ./plain");
+    EXPECT_EQ(steady(named.out).substr(0, 66), ".-1.in: accepted, T s, M MiB\n.10.in: accepted, T s, M MiB\n2 cases:")
+        << named.err;
+}
+#endif
+
 struct trouble_case {
     const char *args;
     int status;

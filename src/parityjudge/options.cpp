@@ -16,7 +16,7 @@ const char usage[] = "Usage: parityjudge [OPTION]... [--] COMMAND [ARG]...\n"
                      "COMMAND runs as you, with your rights: no sandbox.\n"
                      "\n"
                      "  --tests FOLDER         the cases of FOLDER\n"
-                     "  --case N               only case N (again for more)\n"
+                     "  --case N               only case N, or .N.in (again for more)\n"
                      "  --time-limit SECONDS   CPU time a case, default 2\n"
                      "  --memory-limit MIB     data memory, default 256\n"
                      "  --output-limit MIB     standard output, default 1\n"
@@ -65,8 +65,12 @@ bool set(const std::string &a, const std::string &value, options &o)
         return !value.empty();
     }
     if (a == "--case") {
+        // A case's number, or its input's name as the lines show it.
+        std::string number = value;
+        if (number.size() > 4 && number[0] == '.' && number.ends_with(".in"))
+            number = number.substr(1, number.size() - 4);
         o.cases.push_back(n);
-        return whole(value, 0, INT64_MAX, o.cases.back());
+        return whole(number, INT64_MIN, INT64_MAX, o.cases.back());
     }
     if (a == "--time-limit")
         return decimal(value, o.lim.cpu) && o.lim.cpu > 0 && o.lim.cpu <= 86400;

@@ -17,7 +17,9 @@
 #include "scan.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -34,13 +36,34 @@ void error(const std::string &why)
     status = 2;
 }
 
+// On a terminal, standard error's last line shows how far the judging has
+// got; each line of standard output is written over it.
+bool progress = false;
+bool progress_shown = false;
+
 // A line of standard output, flushed at once: a judge that is stopped
 // keeps every line it has printed, and a slow run's lines are seen.
 void say(const std::string &line)
 {
+    if (progress_shown) {
+        std::fputs("\r\x1b[K", stderr);
+        progress_shown = false;
+    }
     std::fputs(line.c_str(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+// "judged 12 of 20, 0:04 left", the time left from the pace so far.
+void show_progress(std::size_t judged, std::size_t all, double seconds)
+{
+    if (!progress || judged == 0 || judged >= all)
+        return;
+    const auto left =
+        static_cast<long>(seconds / static_cast<double>(judged) * static_cast<double>(all - judged) + 0.5);
+    std::fprintf(stderr, "\r\x1b[Kjudged %zu of %zu, %ld:%02ld left", judged, all, left / 60, left % 60);
+    std::fflush(stderr);
+    progress_shown = true;
 }
 
 // A case: its number and whether it has an answer file.  Its names are
@@ -192,6 +215,7 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
     std::string slowest;
     double slowest_cpu = -1;
     std::int64_t left = 0; // folders that could not be removed
+    const auto began = std::chrono::steady_clock::now();
     // The lines in case-number order, each as soon as those before it are in.
     const auto flush = [&] {
         for (auto it = waiting.find(shown); it != waiting.end() && it->second.ready; it = waiting.find(shown)) {
@@ -230,15 +254,37 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
             status = 2;
         }
         p.ready = true;
-        if (r.cpu > slowest_cpu) {
-            slowest_cpu = r.cpu;
+        // A run the wall bound stopped took that long, whatever its CPU.
+        const double took = r.how == outcome::end::wall ? wall_bound(o.lim) : r.cpu;
+        if (took > slowest_cpu) {
+            slowest_cpu = took;
             slowest = cases[i].in();
         }
         flush();
+        show_progress(shown, cases.size(),
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     };
+    // An argument that names a file where the judge was started names it
+    // from the run's own folder too.
     solution s{path, o.command};
+    for (std::size_t k = 1; k < s.args.size(); ++k) {
+        std::error_code ec;
+        const std::string &a = s.args[k];
+        if (!a.empty() && a[0] != '-' && a[0] != '/' && std::filesystem::exists(a, ec))
+            s.args[k] = std::filesystem::absolute(a, ec).string();
+    }
+    // Stopped by a signal, the judge says what it judged before it ends.
+    const auto interrupted = [&] {
+        flush();
+        std::int64_t judged = 0;
+        for (const std::int64_t n : of)
+            judged += n;
+        const std::string sum = summary(of, slowest, slowest_cpu);
+        say("interrupted after " + std::to_string(judged) + " of " + std::to_string(cases.size()) +
+            " cases: " + sum.substr(sum.find(": ") + 2));
+    };
     std::string trouble;
-    if (!run_all(s, o.lim, o.jobs, cases.size(), next, done, trouble)) {
+    if (!run_all(s, o.lim, o.jobs, cases.size(), next, done, trouble, interrupted)) {
         flush();
         error(trouble);
         return 2;
@@ -261,8 +307,10 @@ int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases)
     for (const a_case &c : cases) {
         verdict v;
         std::string words;
-        if (!read_case(tests, c, v, words)) {
-            report(c.in() + " left out: " + words);
+        // A case that could not be read has been said already.
+        if (const int was = status; !read_case(tests, c, v, words)) {
+            if (status == was)
+                report(c.in() + " left out: " + words);
             worst = 1;
             continue;
         }
@@ -325,6 +373,11 @@ int main(int argc, char **argv)
         error(cannot("run", o.command[0], err));
         return 2;
     }
+    if (const std::string named = o.mistakes ? "" : missing_interpreter(path); !named.empty()) {
+        error("cannot run " + shown_name(o.command[0]) + ": its interpreter " + shown_name(named) + " does not exist");
+        return 2;
+    }
+    progress = is_terminal_stderr();
     std::vector<a_case> cases;
     if (!list_cases(o, cases))
         return 2;

@@ -60,8 +60,16 @@ using done_fn = std::function<void(std::size_t, const outcome &)>;
 // cannot be removed is said in the outcome.  A
 // signal that ends the program stops the runs, removes their folders and
 // then ends it as that signal would have.
+// before_dying, when given, is called then, once the runs are gone.
 bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, const next_fn &next, const done_fn &done,
-             std::string &trouble);
+             std::string &trouble, const std::function<void()> &before_dying = {});
+
+// Whether standard error is a terminal, where a progress line is shown.
+bool is_terminal_stderr();
+
+// The interpreter a script names on its "#!" line, where it does not
+// exist; empty for any other file.
+std::string missing_interpreter(const std::string &path);
 
 // Makes sure standard input, output and error are open, on the null
 // device where they were closed, before anything else is: no file or pipe

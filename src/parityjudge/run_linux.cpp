@@ -1146,11 +1146,14 @@ void runs::sweep()
     }
 }
 
-// Ends the judge as the signal caught would have, once its runs are gone.
-[[noreturn]] void die(runs &r)
+// Ends the judge as the signal caught would have, once its runs are gone
+// and before_dying has been called.
+[[noreturn]] void die(runs &r, const std::function<void()> &before_dying)
 {
     const int sig = caught;
     r.stop_all();
+    if (before_dying)
+        before_dying();
     std::signal(sig, SIG_DFL);
     sigset_t one;
     sigemptyset(&one);
@@ -1209,7 +1212,7 @@ bool find_command(const std::string &name, std::string &path, int &err)
 }
 
 bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, const next_fn &next, const done_fn &done,
-             std::string &trouble)
+             std::string &trouble, const std::function<void()> &before_dying)
 {
     runs r(s, l, jobs);
     if (!r.begin(trouble))
@@ -1219,11 +1222,11 @@ bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, co
         report(runs_held());
     for (std::size_t i = 0; i < count || r.running() > 0;) {
         if (caught != 0)
-            die(r);
+            die(r, before_dying);
         while (i < count && r.running() < static_cast<std::size_t>(jobs)) {
             const char *in = next(i);
             if (caught != 0)
-                die(r);
+                die(r, before_dying);
             if (in != nullptr && !r.launch(i, in, trouble))
                 return false;
             ++i;
@@ -1232,8 +1235,27 @@ bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, co
             return false;
     }
     if (caught != 0)
-        die(r);
+        die(r, before_dying);
     return true;
+}
+
+bool is_terminal_stderr()
+{
+    return isatty(2) == 1;
+}
+
+std::string missing_interpreter(const std::string &path)
+{
+    char head[256] = {};
+    get_file(path.c_str(), head, sizeof head);
+    if (head[0] != '#' || head[1] != '!')
+        return "";
+    std::string line(head + 2, std::strcspn(head + 2, "\n"));
+    const std::size_t from = line.find_first_not_of(" \t");
+    if (from == std::string::npos)
+        return "";
+    const std::string interpreter = line.substr(from, line.find_first_of(" \t\r", from) - from);
+    return access(interpreter.c_str(), X_OK) == 0 ? "" : interpreter;
 }
 
 std::string runs_held()

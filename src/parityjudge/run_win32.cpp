@@ -354,7 +354,7 @@ bool find_command(const std::string &name, std::string &path, int &err)
 }
 
 bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, const next_fn &next, const done_fn &done,
-             std::string &trouble)
+             std::string &trouble, const std::function<void()> &before_dying)
 {
     if (wake == nullptr) {
         wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -397,6 +397,8 @@ bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, co
     }
     if (caught && !failed) {
         // Ctrl+C: the runs are gone; the console handler ends the judge.
+        if (before_dying)
+            before_dying();
         SetEvent(cleaned);
         Sleep(INFINITE);
     }
@@ -406,6 +408,17 @@ bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, co
 std::string runs_held()
 {
     return "runs held in job objects";
+}
+
+bool is_terminal_stderr()
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+std::string missing_interpreter(const std::string & /*path*/)
+{
+    return "";
 }
 
 std::string signal_name(int sig)
