@@ -481,6 +481,10 @@ INSTANTIATE_TEST_SUITE_P(
         trouble_case{"--time-limit -1 x", 2,
                      "'-1' is not a value for --time-limit; 'parityjudge --help' shows the usage"},
         trouble_case{"--fast x", 2, "unknown option '--fast'; 'parityjudge --help' shows the usage"},
+        trouble_case{"--format xml x", 2, "'xml' is not a value for --format; 'parityjudge --help' shows the usage"},
+        trouble_case{
+            "--format json --mistakes", 2,
+            "--format json is for the runs of a COMMAND, not --mistakes; 'parityjudge --help' shows the usage"},
         // A value is shown, never obeyed: a terminal's control bytes escaped.
         trouble_case{"--jobs \"1\x1b[2J\" x", 2,
                      "'1\\x1b[2J' is not a value for --jobs; 'parityjudge --help' shows the usage"},

@@ -126,17 +126,22 @@ judged judge(const outcome &o, const limits &l, std::int64_t answer, std::string
     return judged::wrong;
 }
 
-std::string summary(const std::int64_t (&of)[verdicts], const std::string &slowest, double slowest_cpu)
+const char *verdict_name(judged v)
 {
     static const char *const names[verdicts] = {"accepted",      "wrong answer",          "time limit exceeded",
                                                 "runtime error", "memory limit exceeded", "output limit exceeded",
                                                 "not run"};
+    return names[static_cast<int>(v)];
+}
+
+std::string summary(const std::int64_t (&of)[verdicts], const std::string &slowest, double slowest_cpu)
+{
     std::int64_t all = 0;
     for (const std::int64_t n : of)
         all += n;
     std::string s = std::to_string(all) + (all == 1 ? " case:" : " cases:");
     for (int k = 0; k < verdicts; ++k)
-        s += std::string(k == 0 ? " " : ", ") + std::to_string(of[k]) + " " + names[k];
+        s += std::string(k == 0 ? " " : ", ") + std::to_string(of[k]) + " " + verdict_name(static_cast<judged>(k));
     if (!slowest.empty())
         s += "; slowest " + slowest + ", " + secs(slowest_cpu);
     return s;

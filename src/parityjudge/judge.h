@@ -27,5 +27,8 @@ judged judge(const outcome &o, const limits &l, std::int64_t answer, std::string
 // A time in seconds as the lines show it: "0.012 s".
 std::string secs(double s);
 
+// A verdict's name, as the summary says it: "wrong answer".
+const char *verdict_name(judged v);
+
 // The summary of the counts by verdict, and the slowest case if one ran.
 std::string summary(const std::int64_t (&of)[verdicts], const std::string &slowest, double slowest_cpu);

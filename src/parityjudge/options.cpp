@@ -21,6 +21,7 @@ const char usage[] = "Usage: parityjudge [OPTION]... [--] COMMAND [ARG]...\n"
                      "  --memory-limit MIB     data memory, default 256\n"
                      "  --output-limit MIB     standard output, default 1\n"
                      "  --jobs N               N cases at once, default 1\n"
+                     "  --format FORMAT        lines (the default) or json, one document\n"
                      "  --mistakes             judge six usual wrong answers, running nothing\n"
                      "  -h, --help             show this and end\n"
                      "  --version              show the version and end\n"
@@ -49,8 +50,8 @@ bool decimal(const std::string &s, double &v)
 
 bool takes_value(const std::string &a)
 {
-    static const char *const valued[] = {"--tests",        "--case",         "--time-limit",
-                                         "--memory-limit", "--output-limit", "--jobs"};
+    static const char *const valued[] = {"--tests",        "--case", "--time-limit", "--memory-limit",
+                                         "--output-limit", "--jobs", "--format"};
     return std::any_of(std::begin(valued), std::end(valued), [&a](const char *v) { return a == v; });
 }
 
@@ -78,6 +79,10 @@ bool set(const std::string &a, const std::string &value, options &o)
         const bool good = whole(value, 1, std::int64_t{1} << 20, n);
         o.lim.memory = n << 20;
         return good;
+    }
+    if (a == "--format") {
+        o.json = value == "json";
+        return value == "json" || value == "lines";
     }
     if (a == "--output-limit") {
         const bool good = whole(value, 1, 4096, n);
@@ -129,6 +134,8 @@ asked parse(const std::vector<std::string> &args, options &o, std::string &why)
     }
     if (o.mistakes && !o.command.empty())
         why = "--mistakes runs nothing, so it takes no COMMAND";
+    else if (o.mistakes && o.json)
+        why = "--format json is for the runs of a COMMAND, not --mistakes";
     else if (!o.mistakes && o.command.empty())
         why = "no COMMAND to judge";
     return why.empty() ? asked::judge : asked::wrong;

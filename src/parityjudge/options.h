@@ -15,6 +15,7 @@ struct options {
     limits lim;
     int jobs = 1;
     bool mistakes = false;
+    bool json = false; // --format json: one JSON document in place of the lines
     std::vector<std::string> command;
 };
 

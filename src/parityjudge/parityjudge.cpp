@@ -66,6 +66,88 @@ void show_progress(std::size_t judged, std::size_t all, double seconds)
     progress_shown = true;
 }
 
+// With --format json: each case's object, in case-number order, and then
+// the document, once the status is known.
+bool json = false;
+std::vector<std::string> json_cases;
+std::string json_rest; // after the cases: the counts and the slowest
+
+// s as a JSON string: UTF-8 as it is, an invalid byte as the character of
+// its value, control characters escaped.
+std::string json_string(const std::string &s)
+{
+    std::string j = "\"";
+    for (std::size_t k = 0; k < s.size();) {
+        const auto c = static_cast<unsigned char>(s[k]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        for (std::size_t m = 1; m < n; ++m)
+            if (k + m >= s.size() || (static_cast<unsigned char>(s[k + m]) >> 6) != 2)
+                n = 0;
+        char esc[8];
+        if (c == '"' || c == '\\') {
+            j += '\\';
+            j += static_cast<char>(c);
+        } else if (c < 0x20 || n == 0) {
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            j += esc;
+        } else {
+            j.append(s, k, n);
+        }
+        k += n == 0 ? 1 : n;
+    }
+    return j + "\"";
+}
+
+std::string json_number(double v)
+{
+    char t[32];
+    std::snprintf(t, sizeof t, "%.3f", v);
+    return t;
+}
+
+// The object of a case judged, or not run (o null).
+std::string json_case(const std::string &file, judged v, const std::string &words, const outcome *o, double wall)
+{
+    std::string j = "{\"file\": " + json_string(file) + ", \"verdict\": " + json_string(verdict_name(v)) +
+                    ", \"words\": " + json_string(words);
+    if (o == nullptr)
+        return j + ", \"cpu_seconds\": null, \"wall_seconds\": null, \"peak_bytes\": null, \"exit_status\": null, "
+                   "\"signal\": null}";
+    const bool exited = o->how == outcome::end::exited;
+    const bool signalled = o->how == outcome::end::signalled;
+    return j + ", \"cpu_seconds\": " + json_number(o->cpu) + ", \"wall_seconds\": " + json_number(wall) +
+           ", \"peak_bytes\": " + (o->peak >= 0 ? std::to_string(o->peak) : "null") +
+           ", \"exit_status\": " + (exited ? std::to_string(o->code) : "null") +
+           ", \"signal\": " + (signalled ? json_string(signal_name(o->code)) : "null") + "}";
+}
+
+// The counts by verdict and the slowest case, as the summary has them.
+std::string json_counts(const std::int64_t (&of)[verdicts], const std::string &slowest, bool interrupted)
+{
+    std::int64_t all = 0;
+    std::string j = "\"counts\": {";
+    for (int k = 0; k < verdicts; ++k) {
+        all += of[k];
+        j += std::string(k == 0 ? "" : ", ") + json_string(verdict_name(static_cast<judged>(k))) + ": " +
+             std::to_string(of[k]);
+    }
+    return "\"judged\": " + std::to_string(all) + ", " + j +
+           "}, \"slowest\": " + (slowest.empty() ? std::string("null") : json_string(slowest)) +
+           ", \"interrupted\": " + (interrupted ? "true" : "false");
+}
+
+// The document: the cases, then the counts, then the status (null when a
+// signal ends the judge).
+void say_json(const std::string &status_text)
+{
+    std::string d = "{\"cases\": [";
+    for (std::size_t k = 0; k < json_cases.size(); ++k)
+        d += std::string(k == 0 ? "\n  " : ",\n  ") + json_cases[k];
+    d += std::string(json_cases.empty() ? "]" : "\n]") + (json_rest.empty() ? "" : ", " + json_rest) +
+         ", \"status\": " + status_text + "}";
+    say(d);
+}
+
 // A case: its number and whether it has an answer file.  Its names are
 // made when they are needed, so that a folder of many cases costs little.
 struct a_case {
@@ -207,7 +289,7 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
 {
     struct pending {
         std::int64_t answer = 0;
-        std::string note, line;
+        std::string note, line, object;
         bool ready = false;
     };
     std::map<std::size_t, pending> waiting;
@@ -219,7 +301,10 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
     // The lines in case-number order, each as soon as those before it are in.
     const auto flush = [&] {
         for (auto it = waiting.find(shown); it != waiting.end() && it->second.ready; it = waiting.find(shown)) {
-            say(it->second.line);
+            if (json)
+                json_cases.push_back(it->second.object);
+            else
+                say(it->second.line);
             waiting.erase(it);
             ++shown;
         }
@@ -232,6 +317,7 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
         pending &p = waiting[i];
         if (!read_case(o.tests, c, v, words)) {
             p.line = c.in() + ": not run: " + words;
+            p.object = json_case(c.in(), judged::not_run, "not run: " + words, nullptr, 0);
             p.ready = true;
             ++of[static_cast<int>(judged::not_run)];
             flush();
@@ -245,14 +331,17 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
     const done_fn done = [&](std::size_t i, const outcome &r) {
         pending &p = waiting[i];
         std::string words;
-        ++of[static_cast<int>(judge(r, o.lim, p.answer, words))];
-        p.line = cases[i].in() + ": " + words + p.note;
+        const judged v = judge(r, o.lim, p.answer, words);
+        ++of[static_cast<int>(v)];
+        words += p.note;
         // The verdict stands; the folder left is trouble of the judge's.
         if (!r.left.empty()) {
-            p.line += "; its folder " + shown_name(r.left);
+            words += "; its folder " + shown_name(r.left);
             ++left;
             status = 2;
         }
+        p.line = cases[i].in() + ": " + words;
+        p.object = json_case(cases[i].in(), v, words, &r, r.wall);
         p.ready = true;
         // A run the wall bound stopped took that long, whatever its CPU.
         const double took = r.how == outcome::end::wall ? wall_bound(o.lim) : r.cpu;
@@ -279,6 +368,11 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
         std::int64_t judged = 0;
         for (const std::int64_t n : of)
             judged += n;
+        if (json) {
+            json_rest = json_counts(of, slowest, true);
+            say_json("null");
+            return;
+        }
         const std::string sum = summary(of, slowest, slowest_cpu);
         say("interrupted after " + std::to_string(judged) + " of " + std::to_string(cases.size()) +
             " cases: " + sum.substr(sum.find(": ") + 2));
@@ -292,7 +386,10 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
     std::string sum = summary(of, slowest, slowest_cpu);
     if (left > 0)
         sum += "; " + std::to_string(left) + (left == 1 ? " folder" : " folders") + " of runs could not be removed";
-    say(sum);
+    if (json)
+        json_rest = json_counts(of, slowest, false) + ", \"folders_left\": " + std::to_string(left);
+    else
+        say(sum);
     return of[0] == static_cast<std::int64_t>(cases.size()) && !cases.empty() ? 0 : 1;
 }
 
@@ -384,7 +481,10 @@ int main(int argc, char **argv)
     if (cases.empty())
         report("no test cases in " + shown_folder(o.tests) + " (files named .N.in and .N.out)");
     std::int64_t of[verdicts] = {};
+    json = o.json;
     const int judged_status = o.mistakes ? judge_mistakes(o.tests, cases) : judge_all(o, path, cases, of);
+    if (json)
+        say_json(std::to_string(status != 0 ? status : judged_status));
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         error(cannot("write", "standard output", errno));
     return status != 0 ? status : judged_status;

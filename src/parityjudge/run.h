@@ -28,6 +28,7 @@ struct outcome {
     enum class end { exited, signalled, cpu, wall, output } how = end::exited;
     int code = 0;           // the exit status, or the signal that ended it
     double cpu = 0;         // seconds of CPU time it and the children it waited for used
+    double wall = 0;        // seconds from its start to its end
     std::int64_t peak = -1; // its peak resident memory in bytes, -1 where the system does not tell
     bool unfit = false;     // it died in its start, its data over the limit
     std::string out;        // its standard output, up to the limit

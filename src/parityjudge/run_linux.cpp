@@ -941,6 +941,7 @@ bool runs::finish(job &j, std::string &trouble)
         o.err = j.line;
     if (!o.err.empty() && o.err.back() == '\r')
         o.err.pop_back();
+    o.wall = since(j.began);
     o.cpu = told ? seconds(h.ru.ru_utime) + seconds(h.ru.ru_stime) : j.cpu;
     o.peak = h.hwm >= 0 ? h.hwm : j.peak >= 0 ? j.peak : static_cast<std::int64_t>(h.ru.ru_maxrss) * 1024;
     if (told && h.err_no != 0) {
