@@ -121,6 +121,8 @@ int main(int argc, char **argv)
         std::printf("12345\n");
     else if (how == "word")
         std::printf("answer: %" PRId64 "\n", a);
+    else if (how == "far")
+        std::printf("%" PRId64 "%s3\n", a, std::string(10000, ' ').c_str());
     else if (how == "two")
         std::printf("%" PRId64 " %" PRId64 "\n", a, a);
     else if (how == "exit3") {

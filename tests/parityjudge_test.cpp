@@ -226,6 +226,8 @@ const solution_case solutions[] = {
     {"wrong", "wrong answer: printed 12345, the values give 2, T s, M MiB"},
     {"word", "wrong answer: printed 'answer: 2', the values give 2, T s, M MiB"},
     {"two", "wrong answer: printed '2 2', the values give 2, T s, M MiB"},
+    {"far",
+     "wrong answer: printed '2               ...               3' (10002 characters), the values give 2, T s, M MiB"},
     {"nothing", "wrong answer: printed nothing, the values give 2, T s, M MiB"},
     {"exit3", "runtime error: exit status 3, T s, M MiB; standard error: 'and more'"},
 #ifdef _WIN32
@@ -306,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
                     held_case{"deep", "--memory-limit 256", "accepted, T s, M MiB"},
                     held_case{"map", "", "accepted, T s, M MiB"},
                     held_case{"static", "", "memory limit exceeded: its data does not fit in 64 MiB, T s, M MiB"},
-                    held_case{"tree", "", "accepted, T s, M MiB"}, held_case{"unfolder", "", "accepted, T s, M MiB"}),
+                    held_case{"tree", "", "accepted, T s, M MiB"}, held_case{"unfolder", "", "accepted, T s, M MiB"},
+                    held_case{"flood", "--output-limit 256", "output limit exceeded: more than 256 MiB"}),
     [](const testing::TestParamInfo<held_case> &i) { return std::string(i.param.how); });
 
 // Killed by SIGKILL while four runs go on, each of which has left its

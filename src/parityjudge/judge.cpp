@@ -8,19 +8,26 @@
 
 namespace {
 
+constexpr std::size_t half_shown = shown_whole / 2;
+constexpr std::size_t kept_head = 4096;
+
 // The output between white space, quoted for a message as a word is.
-std::string shown_output(const std::string &out)
+std::string shown_output(const printed_kept &out)
 {
-    std::size_t a = 0;
-    std::size_t b = out.size();
-    while (a < b && is_space(static_cast<unsigned char>(out[a])))
-        ++a;
-    while (b > a && is_space(static_cast<unsigned char>(out[b - 1])))
-        --b;
-    const auto n = static_cast<std::int64_t>(b - a);
-    const std::size_t half = shown_whole / 2;
-    const std::string bytes = n > shown_whole ? out.substr(a, half) + out.substr(b - half, half) : out.substr(a, b - a);
+    const std::int64_t n = out.length();
+    const std::string bytes = n > shown_whole
+                                  ? out.head.substr(0, half_shown) + out.end.substr(out.end.size() - half_shown)
+                                  : out.head.substr(0, static_cast<std::size_t>(n));
     return quoted(shown_word(bytes, n), n);
+}
+
+// A line of standard error, whole, its bytes shown as every name is.
+std::string shown_line(const std::string &line)
+{
+    std::string shown;
+    for (const char c : line)
+        show(shown, static_cast<unsigned char>(c));
+    return "'" + shown + "'";
 }
 
 // An exit status as its system writes it: Windows' exception codes, such
@@ -43,10 +50,38 @@ std::string mib(std::int64_t bytes)
 
 } // namespace
 
-printed read_printed(const std::string &out)
+void printed_kept::take(const char *buf, std::size_t n)
 {
+    for (std::size_t k = 0; k < n; ++k, ++bytes) {
+        const char c = buf[k];
+        if (is_space(static_cast<unsigned char>(c))) {
+            if (first >= 0) {
+                spaces += c;
+                if (spaces.size() > 2 * half_shown)
+                    spaces.erase(0, spaces.size() - half_shown);
+            }
+        } else {
+            if (first < 0)
+                first = bytes;
+            last = bytes;
+            end += spaces;
+            end += c;
+            spaces.clear();
+            if (end.size() > 2 * half_shown)
+                end.erase(0, end.size() - half_shown);
+        }
+        if (first >= 0 && head.size() < kept_head)
+            head += c;
+    }
+}
+
+printed read_printed(const printed_kept &out)
+{
+    // More than the bytes kept is no number: no integer is written so long.
+    if (out.length() > static_cast<std::int64_t>(out.head.size()))
+        return {printed::kind::other, 0};
     answer_reader r;
-    feed_answer(r, out.data(), out.size());
+    feed_answer(r, out.head.data(), static_cast<std::size_t>(out.length()));
     const answer_text a = finish_answer(r);
     if (r.words == 0)
         return {};
@@ -105,12 +140,8 @@ judged judge(const outcome &o, const limits &l, std::int64_t answer, std::string
                 ", " + figures;
         // The line that names what went wrong is a traceback's or an
         // exception's last, shown whole: the run keeps 200 bytes of it.
-        if (!o.err.empty()) {
-            std::string line;
-            for (const char c : o.err)
-                show(line, static_cast<unsigned char>(c));
-            words += "; standard error: '" + line + "'";
-        }
+        if (!o.err.empty())
+            words += "; standard error: " + shown_line(o.err);
         return judged::runtime;
     }
     const printed p = read_printed(o.out);

@@ -23,6 +23,18 @@ inline double wall_bound(const limits &l)
     return l.cpu * 2 > l.cpu + 1 ? l.cpu * 2 : l.cpu + 1;
 }
 
+// Of a run's standard output, what judging it needs, taken as it comes:
+// from its first byte that is not white space, up to 4 KiB (no integer is
+// written longer); the 16 bytes that end at its last byte that is not
+// white space; where those two are, and the bytes it wrote in all.
+struct printed_kept {
+    std::string head, end, spaces; // spaces: the last 16 bytes of white space after end
+    std::int64_t first = -1, last = -1, bytes = 0;
+
+    void take(const char *buf, std::size_t n); // in judge.cpp
+    std::int64_t length() const { return first < 0 ? 0 : last - first + 1; }
+};
+
 // How a run ended.
 struct outcome {
     enum class end { exited, signalled, cpu, wall, output } how = end::exited;
@@ -31,7 +43,7 @@ struct outcome {
     double wall = 0;        // seconds from its start to its end
     std::int64_t peak = -1; // its peak resident memory in bytes, -1 where the system does not tell
     bool unfit = false;     // it died in its start, its data over the limit
-    std::string out;        // its standard output, up to the limit
+    printed_kept out;       // what judging its standard output needs
     std::string err;        // the last line of its standard error that is not empty
     std::string left;       // where its folder could not be removed: the folder and why
 };

@@ -885,8 +885,8 @@ void halt(job &j, bool wholly = false)
         kill(j.pid, SIGKILL);
 }
 
-// What the pipes hold now, without waiting: standard output up to the
-// limit and a byte more, and of standard error the last line that is not
+// What the pipes hold now, without waiting: of standard output what
+// judging it needs, up to the limit and a byte more, and of standard error the last line that is not
 // empty, up to 200 bytes of it.
 void take(job &j, const limits &lim)
 {
@@ -895,10 +895,10 @@ void take(job &j, const limits &lim)
         const std::size_t got = ready(j.out, buf, sizeof buf);
         if (got == 0)
             break;
-        const auto room = static_cast<std::size_t>(lim.output + 1) - j.o.out.size();
-        j.o.out.append(buf, std::min(room, got));
-        if (static_cast<std::int64_t>(j.o.out.size()) > lim.output) {
-            j.o.out.resize(static_cast<std::size_t>(lim.output));
+        // Judged as it comes, up to the limit; a byte past it ends the run.
+        const auto room = static_cast<std::size_t>(lim.output + 1 - j.o.out.bytes);
+        j.o.out.take(buf, std::min(room, got));
+        if (j.o.out.bytes > lim.output) {
             j.o.how = outcome::end::output;
             j.stopped = true;
             halt(j);

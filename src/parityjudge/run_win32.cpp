@@ -14,6 +14,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -286,7 +287,7 @@ void wait_one(run &r, held &h)
         r.o.code = static_cast<int>(code);
     if (r.o.how == outcome::end::exited && r.o.cpu > lim.cpu)
         r.o.how = outcome::end::cpu;
-    r.o.out = out.text.substr(0, static_cast<std::size_t>(lim.output));
+    r.o.out.take(out.text.data(), std::min(out.text.size(), static_cast<std::size_t>(lim.output)));
     r.o.err = err.text.substr(0, err.text.find('\n'));
     if (!r.o.err.empty() && r.o.err.back() == '\r')
         r.o.err.pop_back();
