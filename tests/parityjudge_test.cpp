@@ -33,6 +33,17 @@ std::string steady(const std::string &s)
                               "M MiB");
 }
 
+// A line as this system's judge shows it: Wine tells no job's peak, so
+// there a line has no memory figure.
+std::string as_here(std::string line)
+{
+#ifdef _WIN32
+    for (std::size_t at; (at = line.find(", M MiB")) != std::string::npos;)
+        line.erase(at, 7);
+#endif
+    return line;
+}
+
 // Every file of a folder and its bytes.
 std::map<std::string, std::string> contents(const fs::path &dir)
 {
@@ -209,7 +220,7 @@ TEST_P(Solutions, GetTheirVerdictAndLeaveNothingBehind)
     if (line.rfind(std::string(".10.in: ") + c.line + "; standard error: 'qemu: ", 0) == 0)
         line = std::string(".10.in: ") + c.line;
 #endif
-    EXPECT_EQ(line, std::string(".10.in: ") + c.line) << c.how;
+    EXPECT_EQ(as_here(line), as_here(std::string(".10.in: ") + c.line)) << c.how;
     EXPECT_EQ(sum.rfind(accepted ? "1 case: 1 accepted, " : "1 case: 0 accepted, ", 0), 0U) << sum;
     EXPECT_EQ(r.status, accepted ? 0 : 1) << r.err;
     EXPECT_EQ(contents(tests), bytes);
@@ -389,17 +400,17 @@ TEST_F(Judge, RunsNoMalformedCaseAndJudgesByTheValuesNotTheAnswerFile)
     put(14, "2\r\nx ");
     const result r = judge_tests(judged() + " mark " + quote(top / "ran"));
     // The slowest of such quick runs is any of them.
-    EXPECT_EQ(steady(r.out).substr(0, steady(r.out).find("; slowest")),
-              ".10.in: accepted, T s, M MiB (.10.out is wrong: it holds 3)\n"
-              ".11.in: not run: unfinished: no answer file, and the input ends after 2 of 3 values\n"
-              ".12.in: accepted, T s, M MiB\n"
-              ".14.in: not run: malformed: 'x' is not part of a number (line 2, byte 4)\n"
-              "4 cases: 2 accepted, 0 wrong answer, 0 time limit exceeded, 0 runtime error, 0 memory limit "
-              "exceeded, 0 output limit exceeded, 2 not run");
+    EXPECT_EQ(as_here(steady(r.out).substr(0, steady(r.out).find("; slowest"))),
+              as_here(".10.in: accepted, T s, M MiB (.10.out is wrong: it holds 3)\n"
+                      ".11.in: not run: unfinished: no answer file, and the input ends after 2 of 3 values\n"
+                      ".12.in: accepted, T s, M MiB\n"
+                      ".14.in: not run: malformed: 'x' is not part of a number (line 2, byte 4)\n"
+                      "4 cases: 2 accepted, 0 wrong answer, 0 time limit exceeded, 0 runtime error, 0 memory limit "
+                      "exceeded, 0 output limit exceeded, 2 not run"));
     EXPECT_EQ(slurp(top / "ran"), "ran\nran\n");
     EXPECT_EQ(r.status, 1);
     const result only = judge_tests("--case 12 " + judged() + " right");
-    EXPECT_EQ(steady(only.out).substr(0, 36), ".12.in: accepted, T s, M MiB\n1 case:");
+    EXPECT_EQ(as_here(steady(only.out)).rfind(as_here(".12.in: accepted, T s, M MiB\n1 case:"), 0), 0U) << only.out;
 }
 
 TEST_F(Judge, FindsTheCommandWhereItWasStarted)
@@ -419,14 +430,14 @@ TEST_F(Judge, FindsTheCommandWhereItWasStarted)
 #endif
     for (const std::string &name : {std::string("./bin/sol"), std::string("../work/bin/sol")}) {
         const result r = judge_tests(name + exe.string() + " right");
-        EXPECT_EQ(steady(r.out).substr(0, 29), ".10.in: accepted, T s, M MiB\n") << name << r.err;
+        EXPECT_EQ(as_here(steady(r.out)).rfind(as_here(".10.in: accepted, T s, M MiB\n"), 0), 0U) << name << r.err;
     }
 #ifndef _WIN32
     const result path =
         run_with("PATH=\"" + (work / "bin").string() + ":$PATH\" " +
                      command_of(program_words(beside() / PARITYJUDGE_NAME)) + " --tests " + quote(tests) + " sol right",
                  "");
-    EXPECT_EQ(steady(path.out).substr(0, 29), ".10.in: accepted, T s, M MiB\n") << path.err;
+    EXPECT_EQ(as_here(steady(path.out)).rfind(as_here(".10.in: accepted, T s, M MiB\n"), 0), 0U) << path.err;
 #endif
 }
 

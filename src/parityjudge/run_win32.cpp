@@ -288,7 +288,19 @@ void wait_one(run &r, held &h)
     if (r.o.how == outcome::end::exited && r.o.cpu > lim.cpu)
         r.o.how = outcome::end::cpu;
     r.o.out.take(out.text.data(), std::min(out.text.size(), static_cast<std::size_t>(lim.output)));
-    r.o.err = err.text.substr(0, err.text.find('\n'));
+    // Of standard error, the last line that is not empty, up to 200 bytes.
+    std::string line;
+    for (const char c : err.text) {
+        if (c == '\n') {
+            if (!line.empty() && line != "\r")
+                r.o.err = line;
+            line.clear();
+        } else if (line.size() < 200) {
+            line += c;
+        }
+    }
+    if (!line.empty() && line != "\r")
+        r.o.err = line;
     if (!r.o.err.empty() && r.o.err.back() == '\r')
         r.o.err.pop_back();
 }
