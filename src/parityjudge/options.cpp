@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 
 const char usage[] = "Usage: parityjudge [OPTION]... [--] COMMAND [ARG]...\n"
@@ -31,7 +32,7 @@ const char usage[] = "Usage: parityjudge [OPTION]... [--] COMMAND [ARG]...\n"
 
 namespace {
 
-bool whole(const std::string &s, std::int64_t lo, std::int64_t hi, std::int64_t &v)
+bool whole(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t &v)
 {
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     return ec == std::errc{} && end == s.data() + s.size() && v >= lo && v <= hi;
@@ -67,7 +68,7 @@ bool set(const std::string &a, const std::string &value, options &o)
     }
     if (a == "--case") {
         // A case's number, or its input's name as the lines show it.
-        std::string number = value;
+        std::string_view number = value;
         if (number.size() > 4 && number[0] == '.' && number.ends_with(".in"))
             number = number.substr(1, number.size() - 4);
         o.cases.push_back(n);
@@ -128,7 +129,12 @@ asked parse(const std::vector<std::string> &args, options &o, std::string &why)
             value = args[k];
         }
         if (!set(a, value, o)) {
-            why = "'" + shown_name(value) + "' is not a value for " + shown_name(a);
+            // Appended, not joined by +, where g++ 12 warns of an overlap
+            // that cannot be.
+            why = "'";
+            why += shown_name(value);
+            why += "' is not a value for ";
+            why += shown_name(a);
             return asked::wrong;
         }
     }

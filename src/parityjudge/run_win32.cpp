@@ -107,11 +107,26 @@ bool remove_tree(const std::wstring &dir)
 struct reader {
     HANDLE pipe = nullptr;
     std::string text;
-    std::size_t keep = 0; // bytes kept; the rest is read and dropped
-    bool first_line = false;
-    HANDLE job = nullptr; // stopped when more than keep comes, if set
+    std::size_t keep = 0;   // bytes kept; the rest is read and dropped
+    bool last_line = false; // text is the last line that is not empty, up to keep bytes
+    HANDLE job = nullptr;   // stopped when more than keep comes, if set
     bool over = false;
+    std::string line; // with last_line, the line under way
 };
+
+// Takes n bytes into the last line that is not empty.
+void take_line(reader &r, const char *buf, std::size_t n)
+{
+    for (std::size_t k = 0; k < n; ++k) {
+        if (buf[k] == '\n') {
+            if (!r.line.empty() && r.line != "\r")
+                r.text = r.line;
+            r.line.clear();
+        } else if (r.line.size() < r.keep) {
+            r.line += buf[k];
+        }
+    }
+}
 
 DWORD WINAPI read_pipe(void *p)
 {
@@ -119,8 +134,10 @@ DWORD WINAPI read_pipe(void *p)
     char buf[65536];
     DWORD got = 0;
     while (ReadFile(r.pipe, buf, sizeof buf, &got, nullptr) && got > 0) {
-        if (r.first_line && r.text.find('\n') != std::string::npos)
+        if (r.last_line) {
+            take_line(r, buf, got);
             continue;
+        }
         const std::size_t room = r.keep + 1 - std::min(r.keep + 1, r.text.size());
         r.text.append(buf, std::min<std::size_t>(room, got));
         if (r.job != nullptr && r.text.size() > r.keep) {
@@ -129,6 +146,8 @@ DWORD WINAPI read_pipe(void *p)
             break;
         }
     }
+    if (r.last_line && !r.line.empty() && r.line != "\r")
+        r.text = r.line;
     return 0;
 }
 
@@ -288,19 +307,7 @@ void wait_one(run &r, held &h)
     if (r.o.how == outcome::end::exited && r.o.cpu > lim.cpu)
         r.o.how = outcome::end::cpu;
     r.o.out.take(out.text.data(), std::min(out.text.size(), static_cast<std::size_t>(lim.output)));
-    // Of standard error, the last line that is not empty, up to 200 bytes.
-    std::string line;
-    for (const char c : err.text) {
-        if (c == '\n') {
-            if (!line.empty() && line != "\r")
-                r.o.err = line;
-            line.clear();
-        } else if (line.size() < 200) {
-            line += c;
-        }
-    }
-    if (!line.empty() && line != "\r")
-        r.o.err = line;
+    r.o.err = err.text;
     if (!r.o.err.empty() && r.o.err.back() == '\r')
         r.o.err.pop_back();
 }
