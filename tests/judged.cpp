@@ -105,9 +105,11 @@ int main(int argc, char **argv)
         return 0;
     }
     const std::int64_t a = solve();
-    if (how == "right" || how == "crlf" || how == "slow" || how == "mark" || how == "close") {
+    if (how == "right" || how == "crlf" || how == "slow" || how == "mark" || how == "close" || how == "nap") {
         if (how == "slow")
             pause(static_cast<int>(40 * (3 - length % 4)));
+        if (how == "nap")
+            pause(800);
         if (how == "mark" && argc > 2)
             std::ofstream(argv[2], std::ios::app | std::ios::binary) << "ran\n";
         std::printf(how == "crlf" ? "\r\n  %" PRId64 "\r\n" : "%" PRId64 "\n", a);

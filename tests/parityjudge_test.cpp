@@ -323,6 +323,33 @@ INSTANTIATE_TEST_SUITE_P(
                     held_case{"flood", "--output-limit 256", "output limit exceeded: more than 256 MiB"}),
     [](const testing::TestParamInfo<held_case> &i) { return std::string(i.param.how); });
 
+// A stop is the user's: Ctrl+Z stops the solutions with the judge and a
+// continue resumes both; after a SIGSTOP, which the judge cannot catch,
+// the time it was stopped does not count toward a run's wall bound.
+TEST_F(Judge, StopsWithItsRuns)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    put(10, case_text);
+    const std::string mark = (top / "napping").string();
+    const std::string start = command_of(program_words(beside() / PARITYJUDGE_NAME)) + " --time-limit 0.3 --tests " +
+                              quote(tests) + " " + judged() + " nap " + quote(mark) + " & p=$!; sleep 0.3; ";
+    // Stopped for longer than the wall bound while the solution naps.
+    // In braces, so that the streams the test reads are the judge's.
+    const result stopped = run_with("{ " + start + "kill -STOP $p; sleep 1.5; kill -CONT $p; wait $p; }", "");
+    EXPECT_EQ(steady(stopped.out).substr(0, 29), ".10.in: accepted, T s, M MiB\n") << stopped.err;
+    // The solution's state while the judge is stopped, then its verdict.
+    const result suspended = run_with(
+        "{ " + start + "kill -TSTP $p; sleep 0.3; ps -e -o stat=,comm=,args= | awk -v m='nap " + mark + "' '$2 == \"" +
+            fs::path(JUDGED_NAME).stem().string() + "\" && index($0, m) { print $1 }' >&2; kill -CONT $p; wait $p; }",
+        "");
+    // Its state is the last line, after what the judge may say.
+    const std::string err = suspended.err.substr(0, suspended.err.size() - 1);
+    const char state = err.empty() ? '?' : err[err.rfind('\n') == std::string::npos ? 0 : err.rfind('\n') + 1];
+    EXPECT_TRUE(state == 't' || state == 'T') << "the solution ran on: " << suspended.err;
+    EXPECT_EQ(steady(suspended.out).substr(0, 29), ".10.in: accepted, T s, M MiB\n") << suspended.err;
+}
+
 // Killed by SIGKILL while four runs go on, each of which has left its
 // session and orphaned a grandchild: in namespaces every process of every
 // run ends with the judge; held by process groups, the runs' first

@@ -239,7 +239,11 @@ void wait_solution(hold &h, pid_t pid)
             h.hwm = peak_of(h.held.load());
             ptrace(PTRACE_CONT, pid, nullptr, 0);
         } else if (event == PTRACE_EVENT_STOP) {
-            ptrace(PTRACE_LISTEN, pid, nullptr, 0);
+            // A stop of its group waits for a SIGCONT, which stops it once
+            // more to be let go.
+            const int sig = WSTOPSIG(st);
+            const bool group_stop = sig == SIGSTOP || sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU;
+            ptrace(group_stop ? PTRACE_LISTEN : PTRACE_CONT, pid, nullptr, 0);
         } else {
             ptrace(PTRACE_CONT, pid, nullptr, WSTOPSIG(st));
         }
@@ -398,11 +402,18 @@ constexpr const auto &ending = stop_signals;
 
 int signal_pipe[2] = {-1, -1};
 volatile std::sig_atomic_t caught = 0;
+// A stop asked of the judge (Ctrl+Z), and a continue after any stop.
+volatile std::sig_atomic_t to_stop = 0, continued = 0;
 
 void on_signal(int sig)
 {
     const int saved = errno;
-    caught = sig;
+    if (sig == SIGTSTP)
+        to_stop = 1;
+    else if (sig == SIGCONT)
+        continued = 1;
+    else
+        caught = sig;
     const char c = 0;
     if (write(signal_pipe[1], &c, 1) < 0) {
         // Full: a byte is already there to wake the loop.
@@ -419,6 +430,18 @@ bool catch_signals(sigset_t &reset, std::string &trouble)
     if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         trouble = cannot("make", "a pipe", errno);
         return false;
+    }
+    // A stop is the user's: the solutions stop with the judge, and go on
+    // with it.
+    for (const int sig : {SIGTSTP, SIGCONT}) {
+        struct sigaction was {};
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction sa {};
+        sa.sa_handler = on_signal;
+        sigfillset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(sig, &sa, nullptr);
     }
     for (const int sig : ending) {
         struct sigaction was {};
@@ -749,6 +772,9 @@ private:
 
     bool finish(job &j, std::string &trouble);
     bool started(job &j, std::string &trouble);
+    void suspend();
+    void skip(double gap);
+    void signal_runs(int sig);
     bool wait_any(std::vector<pollfd> &fds, std::vector<std::size_t> &first, std::string &trouble);
     void sweep();
 };
@@ -1018,10 +1044,30 @@ bool runs::wait_any(std::vector<pollfd> &fds, std::vector<std::size_t> &first, s
         if (j.pidfd < 0 && !j.pending)
             wait = std::min(wait, 0.01);
     }
+    // Looked at every tenth of a second at least while runs go on: a
+    // SIGSTOP of the judge shows as a wait that lasted longer.
+    if (!jobs.empty())
+        wait = std::min(wait, 0.1);
     const int ms = static_cast<int>(std::ceil(std::max(wait, 0.0) * 1000));
+    timespec before{};
+    clock_gettime(CLOCK_MONOTONIC, &before);
     if (poll(fds.data(), fds.size(), ms) < 0 && errno != EINTR) {
         trouble = cannot("wait for", "the runs", errno);
         return false;
+    }
+    // The flags say what came; the bytes only woke the wait.
+    if (fds[0].revents != 0) {
+        char buf[64];
+        while (read(signal_pipe[0], buf, sizeof buf) > 0) {
+        }
+    }
+    if (to_stop != 0)
+        suspend();
+    if (continued != 0) {
+        continued = 0;
+        // The judge was stopped (SIGSTOP, which it cannot catch) for at
+        // least this long past its wait: no run's wall clock counts it.
+        skip(since(before) - ms / 1000.0);
     }
     if (fds[1].revents != 0) {
         char buf[64];
@@ -1098,6 +1144,57 @@ void runs::stop_all()
     jobs.clear();
     if (group)
         sweep();
+}
+
+// Sends sig to every solution and its group.
+void runs::signal_runs(int sig)
+{
+    for (auto &p : jobs) {
+        job &j = *p;
+        if (j.pending || !find_held(j))
+            continue;
+        kill(-j.held, sig);
+        if (j.held_fd < 0 || syscall(SYS_pidfd_send_signal, j.held_fd, sig, nullptr, 0) != 0)
+            kill(j.held, sig);
+    }
+}
+
+// Stops the solutions and then the judge, as a stop asked of it would
+// have; once continued, continues them, the time stopped not counted.
+void runs::suspend()
+{
+    to_stop = 0;
+    signal_runs(SIGSTOP);
+    timespec began{};
+    clock_gettime(CLOCK_MONOTONIC, &began);
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(SIGTSTP);
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigfillset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &sa, nullptr);
+    continued = 0;
+    skip(since(began));
+    signal_runs(SIGCONT);
+}
+
+// Moves every run's start later by gap seconds.
+void runs::skip(double gap)
+{
+    if (gap <= 0)
+        return;
+    const auto ns = static_cast<long long>(gap * 1e9);
+    for (auto &p : jobs) {
+        timespec &t = p->began;
+        const long long at = static_cast<long long>(t.tv_nsec) + ns % 1000000000;
+        t.tv_sec += static_cast<time_t>(ns / 1000000000 + at / 1000000000);
+        t.tv_nsec = static_cast<long>(at % 1000000000);
+    }
 }
 
 // Kills and reaps every child of the judge's that is not a run's helper:
