@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -148,6 +149,12 @@ int main(int argc, char **argv)
         volatile std::uint64_t k = 0;
         for (;;)
             k = k + 1;
+    } else if (how == "burn") {
+        // CPU time up to 0.27 s, near the tests' limit of 0.3 s, then the
+        // answer.
+        while (std::clock() < CLOCKS_PER_SEC * 27 / 100) {
+        }
+        std::printf("%" PRId64 "\n", a);
     } else if (how == "child") {
         leave_child(argv[0], argc > 2 ? argv[2] : "child");
         std::printf("%" PRId64 "\n", a);

@@ -415,6 +415,29 @@ TEST_F(Judge, KeepsTheLinesInCaseNumberOrderWithJobs)
     }
 }
 
+// A case whose CPU time is near the limit is run again alone when runs go
+// side by side, and that run decides; one far from it is not.
+TEST_F(Judge, RunsACaseNearTheLimitAgainAlone)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine counts no CPU time";
+#endif
+    for (int n = 10; n < 13; ++n)
+        put(n, case_text);
+    const result near = judge_tests("--jobs 3 " + judged() + " burn");
+    EXPECT_EQ(steady(near.out).substr(0, steady(near.out).find("\n3 cases")),
+              ".10.in: accepted, T s, M MiB (again alone)\n"
+              ".11.in: accepted, T s, M MiB (again alone)\n"
+              ".12.in: accepted, T s, M MiB (again alone)")
+        << near.err;
+    const result one = judge_tests(judged() + " burn");
+    EXPECT_EQ(one.out.find("again alone"), std::string::npos) << one.out;
+    const result far = judge_tests("--jobs 3 " + judged() + " right");
+    EXPECT_EQ(far.out.find("again alone"), std::string::npos) << far.out;
+}
+
 TEST_F(Judge, RunsNoMalformedCaseAndJudgesByTheValuesNotTheAnswerFile)
 {
     if (!can_run())

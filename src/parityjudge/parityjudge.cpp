@@ -16,6 +16,7 @@
 #include "run.h"
 #include "scan.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -298,6 +299,15 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
     double slowest_cpu = -1;
     std::int64_t left = 0; // folders that could not be removed
     const auto began = std::chrono::steady_clock::now();
+    // With runs side by side, a case whose CPU time is within a fifth of
+    // the limit, either side, is run again alone after the others, and that
+    // run decides: parallel runs spread timings, and a verdict must not
+    // depend on --jobs.
+    std::vector<std::size_t> again;
+    bool alone = false;
+    const auto near_limit = [&](const outcome &r) {
+        return o.jobs > 1 && !alone && r.cpu >= o.lim.cpu * 0.8 && r.cpu <= o.lim.cpu * 1.2;
+    };
     // The lines in case-number order, each as soon as those before it are in.
     const auto flush = [&] {
         for (auto it = waiting.find(shown); it != waiting.end() && it->second.ready; it = waiting.find(shown)) {
@@ -329,10 +339,16 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
         return in.c_str();
     };
     const done_fn done = [&](std::size_t i, const outcome &r) {
+        if (near_limit(r)) {
+            again.push_back(i);
+            return;
+        }
         pending &p = waiting[i];
         std::string words;
         const judged v = judge(r, o.lim, p.answer, words);
         ++of[static_cast<int>(v)];
+        if (alone)
+            words += " (again alone)";
         words += p.note;
         // The verdict stands; the folder left is trouble of the judge's.
         if (!r.left.empty()) {
@@ -378,7 +394,19 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
             " cases: " + sum.substr(sum.find(": ") + 2));
     };
     std::string trouble;
-    if (!run_all(s, o.lim, o.jobs, cases.size(), next, done, trouble, interrupted)) {
+    bool ran = run_all(s, o.lim, o.jobs, cases.size(), next, done, trouble, interrupted);
+    if (ran && !again.empty()) {
+        alone = true;
+        std::sort(again.begin(), again.end());
+        std::string in;
+        const next_fn next_again = [&](std::size_t k) -> const char * {
+            in = in_folder(o.tests, cases[again[k]].in());
+            return in.c_str();
+        };
+        const done_fn done_again = [&](std::size_t k, const outcome &r) { done(again[k], r); };
+        ran = run_all(s, o.lim, 1, again.size(), next_again, done_again, trouble, interrupted);
+    }
+    if (!ran) {
         flush();
         error(trouble);
         return 2;

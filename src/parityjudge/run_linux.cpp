@@ -1316,8 +1316,11 @@ bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, co
     if (!r.begin(trouble))
         return false;
     // Said once, where it runs the weaker way.
-    if (count > 0 && !how_held().namespaces)
+    static bool said = false;
+    if (count > 0 && !how_held().namespaces && !said) {
         report(runs_held());
+        said = true;
+    }
     for (std::size_t i = 0; i < count || r.running() > 0;) {
         if (caught != 0)
             die(r, before_dying);
