@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -60,8 +61,7 @@ void show_progress(std::size_t judged, std::size_t all, double seconds)
 {
     if (!progress || judged == 0 || judged >= all)
         return;
-    const auto left =
-        static_cast<long>(seconds / static_cast<double>(judged) * static_cast<double>(all - judged) + 0.5);
+    const long left = std::lround(seconds / static_cast<double>(judged) * static_cast<double>(all - judged));
     std::fprintf(stderr, "\r\x1b[Kjudged %zu of %zu, %ld:%02ld left", judged, all, left / 60, left % 60);
     std::fflush(stderr);
     progress_shown = true;
@@ -286,41 +286,32 @@ std::string answer_note(const std::string &tests, const a_case &c, std::int64_t 
     return " (" + c.out() + " is wrong: it holds " + (r.words == 0 ? "nothing" : "no one number") + ")";
 }
 
-int judge_all(const options &o, const std::string &path, const std::vector<a_case> &cases, std::int64_t (&of)[verdicts])
+// An argument that names a file where the judge was started names it from
+// the run's own folder too.
+solution solution_of(const std::string &path, const std::vector<std::string> &command)
 {
-    struct pending {
-        std::int64_t answer = 0;
-        std::string note, line, object;
-        bool ready = false;
-    };
-    std::map<std::size_t, pending> waiting;
-    std::size_t shown = 0;
-    std::string slowest;
-    double slowest_cpu = -1;
-    std::int64_t left = 0; // folders that could not be removed
-    const auto began = std::chrono::steady_clock::now();
-    // With runs side by side, a case whose CPU time is within a fifth of
-    // the limit, either side, is run again alone after the others, and that
-    // run decides: parallel runs spread timings, and a verdict must not
-    // depend on --jobs.
-    std::vector<std::size_t> again;
-    bool alone = false;
-    const auto near_limit = [&](const outcome &r) {
-        return o.jobs > 1 && !alone && r.cpu >= o.lim.cpu * 0.8 && r.cpu <= o.lim.cpu * 1.2;
-    };
-    // The lines in case-number order, each as soon as those before it are in.
-    const auto flush = [&] {
-        for (auto it = waiting.find(shown); it != waiting.end() && it->second.ready; it = waiting.find(shown)) {
-            if (json)
-                json_cases.push_back(it->second.object);
-            else
-                say(it->second.line);
-            waiting.erase(it);
-            ++shown;
-        }
-    };
-    const next_fn next = [&](std::size_t i) -> const char * {
-        static std::string in;
+    solution s{path, command};
+    for (std::size_t k = 1; k < s.args.size(); ++k) {
+        std::error_code ec;
+        const std::string &a = s.args[k];
+        if (!a.empty() && a[0] != '-' && a[0] != '/' && std::filesystem::exists(a, ec))
+            s.args[k] = std::filesystem::absolute(a, ec).string();
+    }
+    return s;
+}
+
+// The judging of a folder's cases: their lines in case-number order, each
+// as soon as those before it are in, and the counts.
+class judging {
+public:
+    judging(const options &opts, const std::vector<a_case> &list, std::int64_t (&counts)[verdicts])
+        : o(opts), cases(list), of(counts)
+    {
+    }
+
+    // The input file of case i, or null, its line said, when it is not run.
+    const char *next(std::size_t i)
+    {
         const a_case &c = cases[i];
         verdict v;
         std::string words;
@@ -337,9 +328,15 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
         p.note = answer_note(o.tests, c, v.answer);
         in = in_folder(o.tests, c.in());
         return in.c_str();
-    };
-    const done_fn done = [&](std::size_t i, const outcome &r) {
-        if (near_limit(r)) {
+    }
+
+    void done(std::size_t i, const outcome &r)
+    {
+        // With runs side by side, a case whose CPU time is within a fifth
+        // of the limit, either side, is run again alone after the others,
+        // and that run decides: parallel runs spread timings, and a verdict
+        // must not depend on --jobs.
+        if (o.jobs > 1 && !alone && r.cpu >= o.lim.cpu * 0.8 && r.cpu <= o.lim.cpu * 1.2) {
             again.push_back(i);
             return;
         }
@@ -368,18 +365,11 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
         flush();
         show_progress(shown, cases.size(),
                       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
-    };
-    // An argument that names a file where the judge was started names it
-    // from the run's own folder too.
-    solution s{path, o.command};
-    for (std::size_t k = 1; k < s.args.size(); ++k) {
-        std::error_code ec;
-        const std::string &a = s.args[k];
-        if (!a.empty() && a[0] != '-' && a[0] != '/' && std::filesystem::exists(a, ec))
-            s.args[k] = std::filesystem::absolute(a, ec).string();
     }
+
     // Stopped by a signal, the judge says what it judged before it ends.
-    const auto interrupted = [&] {
+    void interrupted()
+    {
         flush();
         std::int64_t judged = 0;
         for (const std::int64_t n : of)
@@ -392,33 +382,82 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
         const std::string sum = summary(of, slowest, slowest_cpu);
         say("interrupted after " + std::to_string(judged) + " of " + std::to_string(cases.size()) +
             " cases: " + sum.substr(sum.find(": ") + 2));
+    }
+
+    // Runs s on the cases, then those near the limit again alone; false,
+    // said, for trouble.
+    bool run(const solution &s)
+    {
+        std::string trouble;
+        const auto stop = [this] { interrupted(); };
+        bool ran = run_all(
+            s, o.lim, o.jobs, cases.size(), [this](std::size_t i) { return next(i); },
+            [this](std::size_t i, const outcome &r) { done(i, r); }, trouble, stop);
+        if (ran && !again.empty()) {
+            alone = true;
+            std::sort(again.begin(), again.end());
+            const next_fn next_again = [this](std::size_t k) -> const char * {
+                in = in_folder(o.tests, cases[again[k]].in());
+                return in.c_str();
+            };
+            const done_fn done_again = [this](std::size_t k, const outcome &r) { done(again[k], r); };
+            ran = run_all(s, o.lim, 1, again.size(), next_again, done_again, trouble, stop);
+        }
+        if (!ran) {
+            flush();
+            error(trouble);
+        }
+        return ran;
+    }
+
+    // The summary; the status the verdicts give.
+    int sum_up()
+    {
+        std::string sum = summary(of, slowest, slowest_cpu);
+        if (left > 0)
+            sum += "; " + std::to_string(left) + (left == 1 ? " folder" : " folders") + " of runs could not be removed";
+        if (json)
+            json_rest = json_counts(of, slowest, false) + ", \"folders_left\": " + std::to_string(left);
+        else
+            say(sum);
+        return of[0] == static_cast<std::int64_t>(cases.size()) && !cases.empty() ? 0 : 1;
+    }
+
+private:
+    struct pending {
+        std::int64_t answer = 0;
+        std::string note, line, object;
+        bool ready = false;
     };
-    std::string trouble;
-    bool ran = run_all(s, o.lim, o.jobs, cases.size(), next, done, trouble, interrupted);
-    if (ran && !again.empty()) {
-        alone = true;
-        std::sort(again.begin(), again.end());
-        std::string in;
-        const next_fn next_again = [&](std::size_t k) -> const char * {
-            in = in_folder(o.tests, cases[again[k]].in());
-            return in.c_str();
-        };
-        const done_fn done_again = [&](std::size_t k, const outcome &r) { done(again[k], r); };
-        ran = run_all(s, o.lim, 1, again.size(), next_again, done_again, trouble, interrupted);
+    const options &o;
+    const std::vector<a_case> &cases;
+    std::int64_t (&of)[verdicts];
+    std::map<std::size_t, pending> waiting;
+    std::size_t shown = 0;
+    std::string in, slowest;
+    double slowest_cpu = -1;
+    std::int64_t left = 0; // folders that could not be removed
+    std::vector<std::size_t> again;
+    bool alone = false;
+    const std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
+
+    void flush()
+    {
+        for (auto it = waiting.find(shown); it != waiting.end() && it->second.ready; it = waiting.find(shown)) {
+            if (json)
+                json_cases.push_back(it->second.object);
+            else
+                say(it->second.line);
+            waiting.erase(it);
+            ++shown;
+        }
     }
-    if (!ran) {
-        flush();
-        error(trouble);
-        return 2;
-    }
-    std::string sum = summary(of, slowest, slowest_cpu);
-    if (left > 0)
-        sum += "; " + std::to_string(left) + (left == 1 ? " folder" : " folders") + " of runs could not be removed";
-    if (json)
-        json_rest = json_counts(of, slowest, false) + ", \"folders_left\": " + std::to_string(left);
-    else
-        say(sum);
-    return of[0] == static_cast<std::int64_t>(cases.size()) && !cases.empty() ? 0 : 1;
+};
+
+int judge_all(const options &o, const std::string &path, const std::vector<a_case> &cases, std::int64_t (&of)[verdicts])
+{
+    judging j(o, cases, of);
+    return j.run(solution_of(path, o.command)) ? j.sum_up() : 2;
 }
 
 int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases)

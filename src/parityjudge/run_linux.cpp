@@ -330,6 +330,28 @@ bool first_entry(int fd, std::string &name)
     return found;
 }
 
+constexpr int gone = -2;
+
+// Removes the entry name of the folder open as fd, when it can be at once
+// (gone); else opens it, a folder that is not empty, to be emptied first.
+// -1, with errno, when it can be neither.
+int remove_entry(int fd, const std::string &name)
+{
+    if (unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT)
+        return gone;
+    if (errno != EISDIR)
+        return -1;
+    if (unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+        return gone;
+    if (errno != ENOTEMPTY && errno != EEXIST)
+        return -1;
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int sub = openat(fd, name.c_str(), flags);
+    if (sub < 0 && errno == EACCES && fchmodat(fd, name.c_str(), 0700, 0) == 0)
+        sub = openat(fd, name.c_str(), flags);
+    return sub;
+}
+
 // Removes the folder path and all it holds, never following a link: a
 // link is removed, not what it names.  One descriptor at a time, whatever
 // the depth: the walk goes down into the first folder that is not empty
@@ -348,17 +370,9 @@ int remove_folder(const std::string &path)
         // The solution may have taken its own rights away.
         fchmod(fd, 0700);
         if (first_entry(fd, name)) {
-            if (unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT)
+            const int sub = remove_entry(fd, name);
+            if (sub == gone)
                 continue;
-            if (errno != EISDIR)
-                break;
-            if (unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
-                continue;
-            if (errno != ENOTEMPTY && errno != EEXIST)
-                break;
-            int sub = openat(fd, name.c_str(), flags);
-            if (sub < 0 && errno == EACCES && fchmodat(fd, name.c_str(), 0700, 0) == 0)
-                sub = openat(fd, name.c_str(), flags);
             if (sub < 0)
                 break;
             close(fd);
@@ -771,7 +785,7 @@ private:
     starters start_threads;
 
     bool finish(job &j, std::string &trouble);
-    bool started(job &j, std::string &trouble);
+    static bool started(job &j, std::string &trouble);
     void suspend();
     void skip(double gap);
     void signal_runs(int sig);
