@@ -2,10 +2,11 @@
 # CI: the documents.  The README.txt in the Windows .zip is pkg/README-windows.txt
 # whole, the version put in and nothing else changed, and reads in a plain
 # console and Notepad: ASCII only, every line ended by CR LF, at most 80
-# columns and 180 lines.  The README of the Linux packages is
-# pkg/README-linux.txt with the version, at most 80 columns and 200 lines,
+# columns and 200 lines.  The README of the Linux packages is
+# pkg/README-linux.txt with the version, at most 80 columns and 225 lines,
 # and holds none of the developers' words.  (Each was 150 lines for two
-# programs; a third took its section.)  The man pages fit 80 columns.
+# programs; a third and a fourth took their sections.)  The man pages fit
+# 80 columns.
 # The README's table of answers is what tests/answers.sh prints.
 # Makes the Windows package and the release program if they are not made.
 # Needs unzip, man, and what the Windows build needs.
@@ -33,7 +34,7 @@ LC_ALL=C grep -nv $'\r$' "$text" && fail "README.txt: lines without CR LF (above
 LC_ALL=C awk '{ sub(/\r$/, "") } length > 80 { print FNR ": " length " columns"; bad = 1 } END { exit bad }' "$text" ||
     fail "README.txt: lines longer than 80 columns (above)"
 lines=$(wc -l <"$text")
-[ "$lines" -le 180 ] || fail "README.txt: $lines lines, more than 180"
+[ "$lines" -le 200 ] || fail "README.txt: $lines lines, more than 200"
 # configure_file may replace only the version: anything else it took for a
 # variable would be lost.
 diff <(tr -d '\r' <"$text") <(sed "s/@PROJECT_VERSION@/$version/g" pkg/README-windows.txt) ||
@@ -48,7 +49,7 @@ LC_ALL=C grep -n '[^ -~]' "$linux" && fail "README: characters outside printable
 LC_ALL=C awk 'length > 80 { print FNR ": " length " columns"; bad = 1 } END { exit bad }' "$linux" ||
     fail "README: lines longer than 80 columns (above)"
 lines=$(wc -l <"$linux")
-[ "$lines" -le 200 ] || fail "README: $lines lines, more than 200"
+[ "$lines" -le 225 ] || fail "README: $lines lines, more than 225"
 # A user of the package builds nothing: the words of the build belong in
 # README.md.
 grep -niwE 'cmake|ctest|ninja|git|clone' "$linux" && fail "README: developers' words (above)"
@@ -56,7 +57,7 @@ grep -niF -e '--preset' -e 'bench/' "$linux" && fail "README: developers' words 
 echo "$lines lines, ASCII, at most 80 columns, none of the developers' words"
 
 echo "-- the man pages at 80 columns"
-for page in paritygen.1 paritycheck.1 parityjudge.1; do
+for page in paritygen.1 paritycheck.1 parityjudge.1 parityplan.1; do
     wide=$(MANWIDTH=80 MAN_KEEP_FORMATTING= man -l "build/release/$page" 2>/dev/null | awk 'length > 80')
     [ -z "$wide" ] || fail "$page: lines longer than 80 columns at MANWIDTH=80: $wide"
 done

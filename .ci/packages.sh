@@ -66,7 +66,7 @@ echo "-- second clone, at another path, another time, under another umask"
 unpack "$top/one" "$top/a"
 unpack "$top/second/clone" "$top/b"
 
-for prog in paritygen paritycheck parityjudge; do
+for prog in paritygen paritycheck parityjudge parityplan; do
     cmp "$top/one/build/windows-x86-release/$prog.exe" "$top/second/clone/build/windows-x86-release/$prog.exe"
     cmp "$top/a/zip/$prog.exe" "$top/one/build/windows-x86-release/$prog.exe"
     cmp "$top/a/deb/usr/bin/$prog" "$top/b/deb/usr/bin/$prog"
@@ -162,6 +162,15 @@ got=$(cd "$top/typical" && wine "$top/a/zip/parityjudge.exe" "$top/a/zip/parityc
 case $got in "$ran"*) ;; *) echo "$0: parityjudge.exe said: $got" >&2; exit 1 ;; esac
 echo "parityjudge.exe under Wine judges the typical run as the native build does"
 
+# A plan with a spacer in it: what the native build prints, lengths and
+# table, is what every package's parityplan prints.
+printf '3\n5\n1000 solvable\n10 unsolvable\n' >"$top/plan.txt"
+planned=$("${native%/paritygen}/parityplan" <"$top/plan.txt" 2>&1)
+case $planned in *"spacer before"*) ;; *) printf '%s: the plan needs no spacer:\n%s\n' "$0" "$planned" >&2; exit 1 ;; esac
+got=$(wine "$top/a/zip/parityplan.exe" <"$top/plan.txt" 2>&1 | tr -d '\r')
+[ "$got" = "$planned" ] || { printf '%s: parityplan.exe under Wine said:\n%s\n' "$0" "$got" >&2; exit 1; }
+echo "parityplan.exe under Wine plans as the native build does"
+
 # paritycheck $1, under emulator $2 if given, alone in an empty root that
 # holds the typical run's cases, prints $checked.
 check_alone() {
@@ -186,6 +195,21 @@ check_alone() {
         got=$(cd "$dir" && TMPDIR=/tmp chroot . /parityjudge /paritycheck | tail -n 1) && return 1
         case $got in "$ran"*) ;; *) echo "$0: alone $judge said: $got" >&2; return 1 ;; esac
     fi
+}
+
+# parityplan $1, under emulator $2 if given, alone in an empty root,
+# prints $planned for the plan.
+plan_alone() {
+    local dir=$top/plan cmd=(/parityplan)
+    rm -rf "$dir" && mkdir "$dir" && cp "$1" "$dir"
+    if [ -n "${2:-}" ]; then
+        cp "$2" "$dir"
+        cmd=("/${2##*/}" /parityplan)
+    fi
+    loads=$(readelf -lW "$1" | grep INTERP; readelf -dW "$1" | grep NEEDED) || true
+    [ -z "$loads" ] || { printf '%s needs:\n%s\n' "$1" "$loads" >&2; return 1; }
+    got=$(cd "$dir" && chroot . "${cmd[@]}" <"$top/plan.txt" 2>&1)
+    [ "$got" = "$planned" ] || { printf '%s: alone %s said:\n%s\n' "$0" "$1" "$got" >&2; return 1; }
 }
 
 programs=("$top/a/tgz/${tgz%.tar.gz}/bin/paritygen")
@@ -215,7 +239,8 @@ for k in "${!programs[@]}"; do
     echo "$(file -b "$p" | cut -d, -f1-2): no interpreter, no library; alone ${q:+under ${q##*/} }it reads UTF-16 and fails as the native build does"
     commands+=("alone $p${q:+ $q}")
     check_alone "${p%/paritygen}/paritycheck" $q
-    echo "and its paritycheck and parityjudge, alone, check and judge the typical run as the native build does"
+    plan_alone "${p%/paritygen}/parityplan" $q
+    echo "and its paritycheck, parityjudge and parityplan, alone, check, judge and plan as the native build does"
 done
 tests/same_bytes.sh "$native" "${commands[@]}"
 
@@ -234,8 +259,10 @@ printf '5\r\n428469 65019170 14809359 44645706 32826829 ' | cmp - "$top/run/.10.
 [ "$(cd "$top/run" && "$root/usr/bin/paritycheck")" = "$checked" ] || { echo "$0: the .deb's paritycheck" >&2; exit 1; }
 got=$(cd "$top/run" && "$root/usr/bin/parityjudge" sh -c 'echo -1' | tail -n 1)
 case $got in "2 cases: 2 accepted, "*) ;; *) echo "$0: the .deb's parityjudge said: $got" >&2; exit 1 ;; esac
+got=$("$root/usr/bin/parityplan" <"$top/plan.txt" 2>&1)
+[ "$got" = "$planned" ] || { printf "%s: the .deb's parityplan said:\n%s\n" "$0" "$got" >&2; exit 1; }
 man_err=$top/man.err
-for prog in paritygen paritycheck parityjudge; do
+for prog in paritygen paritycheck parityjudge parityplan; do
     MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$prog.1.gz" 2>"$man_err" >"$top/man.txt"
     if [ -s "$man_err" ]; then
         cat "$man_err" >&2

@@ -1,8 +1,8 @@
 // The floor for many small cases: the files paritygen writes for N cases of
-// length 1, each created, written in one write() and closed, with nothing
-// else done; the values come from the same generator, so the files are the
-// same bytes.
-//   files N
+// length L (1 unless told), each created, written in one write() and closed,
+// with nothing else done; the values come from the same generator, so the
+// files are the same bytes.
+//   files N [L]
 #include "answer.h"
 #include "gen.h"
 #include "rng.h"
@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -33,26 +34,34 @@ bool spit(const char *name, const char *p, std::size_t n)
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: files N\n");
+        std::fprintf(stderr, "usage: files N [L]\n");
         return 2;
     }
-    long long n = std::strtoll(argv[1], nullptr, 10);
+    const long long n = std::strtoll(argv[1], nullptr, 10);
+    const long long len = argc > 2 ? std::strtoll(argv[2], nullptr, 10) : 1;
     rng r;
     char name[32];
-    char text[32];
+    // The length's line, then at most ten bytes a value.
+    std::vector<char> text(static_cast<std::size_t>(len) * 10 + 32);
+    char *const first = text.data();
+    char *const last = first + text.size();
     for (long long i = 10; i < n + 10; ++i) {
-        std::int64_t x = next_value(0, [&r] { return draw(r); });
+        char *end = std::to_chars(first, last, len).ptr;
+        *end++ = '\r';
+        *end++ = '\n';
         tally t;
-        add(t, 0, x);
-        std::memcpy(text, "1\r\n", 3);
-        char *end = std::to_chars(text + 3, text + sizeof text, x).ptr;
-        *end++ = ' ';
+        for (long long j = 0; j < len; ++j) {
+            const std::int64_t x = next_value(j, [&r] { return draw(r); });
+            add(t, j, x);
+            end = std::to_chars(end, last, x).ptr;
+            *end++ = ' ';
+        }
         std::snprintf(name, sizeof name, ".%lld.in", i);
-        if (!spit(name, text, static_cast<std::size_t>(end - text)))
+        if (!spit(name, first, static_cast<std::size_t>(end - first)))
             return 1;
-        end = std::to_chars(text, text + sizeof text, answer(t)).ptr;
+        end = std::to_chars(first, last, answer(t)).ptr;
         std::snprintf(name, sizeof name, ".%lld.out", i);
-        if (!spit(name, text, static_cast<std::size_t>(end - text)))
+        if (!spit(name, first, static_cast<std::size_t>(end - first)))
             return 1;
     }
     return 0;

@@ -12,9 +12,10 @@
 #   one case of LEN values, written by paritygen, paritygen_portable, the
 #     write floor, cat copying the very same bytes, and the
 #     printf-per-value baseline;
-#   SMALL cases of length 1, written by paritygen and by bench/files.cpp,
-#     which creates and writes the same files with open/write/close (the
-#     program does one lstat a case more, removing a stale answer file).
+#   GEN_SMALL cases of length 1 and GEN_SMALL_100 of length 100, written by
+#     paritygen and by bench/files.cpp, which creates and writes the same
+#     files with open/write/close, the six system calls a case paritygen
+#     makes too.
 #   paritycheck: one case of CHECK_LEN values checked on the fastest path
 #     (paritycheck) and the portable one alone (paritycheck_portable),
 #     against the read floor: the same file opened and read in 64 KiB
@@ -30,7 +31,8 @@
 #     tmpfs.  ONLY=parityjudge
 #     measures this alone.
 # Prints the machine and the date first, then medians over RUNS alternating
-# runs (SMALL_RUNS for the small cases) and their ratios, peak memory at
+# runs (SMALL_RUNS for the checker's and judge's small cases, GEN_SMALL_RUNS for
+# paritygen's) and their ratios, peak memory at
 # 10^6 and 10^7 values, instructions a value from callgrind for every path
 # valgrind runs (start-up removed by subtracting a run of length 0), and
 # the per-value micro-benchmark of every path, with its time-stamp-counter
@@ -40,7 +42,7 @@
 # x86-64's.  Writes a plot of each writer's time over the lengths beside
 # the floor's to PLOT (an SVG, bench/figures.svg unless told).
 #   bench/run.sh [PLOT]
-#   RUNS=21 LEN=10000000 LENS="100000 10000000 100000000" SMALL=100000 SMALL_RUNS=7 bench/run.sh
+#   RUNS=21 LEN=10000000 LENS="100000 10000000 100000000" SMALL=100000 SMALL_RUNS=7 GEN_SMALL=20000 GEN_SMALL_100=10000 GEN_SMALL_RUNS=11 bench/run.sh
 #   ONLY=paritycheck CHECK_LEN=100000000 bench/run.sh
 #   ONLY=parityjudge JUDGE_SMALL=2000 JUDGE_LEN=100000000 bench/run.sh
 set -euo pipefail
@@ -50,10 +52,13 @@ len=${LEN:-10000000}
 read -r -a lens <<<"${LENS:-100000 10000000 100000000}"
 small=${SMALL:-100000}
 small_runs=${SMALL_RUNS:-5}
+gen_small=${GEN_SMALL:-20000}
+gen_small_100=${GEN_SMALL_100:-10000}
+gen_small_runs=${GEN_SMALL_RUNS:-11}
 plot=${1:-bench/figures.svg}
 only=${ONLY:-}
 check_len=${CHECK_LEN:-100000000}
-tools=(/usr/bin/time)
+tools=(/usr/bin/time taskset valgrind objdump)
 [[ $only == paritycheck || $only == parityjudge ]] ||
     tools+=(valgrind gnuplot i686-linux-gnu-g++ aarch64-linux-gnu-g++ arm-linux-gnueabihf-g++ qemu-aarch64-static qemu-arm-static)
 for tool in "${tools[@]}"; do
@@ -136,6 +141,7 @@ check_part() {
         printf "  (v) scanf validator      %8.1f ms   v/z %.2f\n", v * 1000, v / z
         printf "  (z) read floor           %8.1f ms   (the same files)\n", z * 1000
     }'
+    one_processor "$big/.10.in" "$size"
     echo "paritycheck: peak memory (maximum resident set)"
     rm -rf "$small_dir"
     mkdir "$dir/tenth"
@@ -147,6 +153,92 @@ check_part() {
         done
     done
     rm -rf "$dir"
+}
+
+# The large case $1 of $2 bytes on one processor (the first this script
+# may run on, by taskset), as a small virtual machine has: paritycheck,
+# each classifier of this build by bench/classify (the same reader on the
+# path named), and paritycheck_portable, against the read floor on that
+# processor, alternating; then each x86 classifier's instructions a byte.
+one_processor() {
+    local file=$1 size=$2 cpu0 k f paths=()
+    cpu0=$(taskset -cp $$ | sed 's/.*: //; s/[-,].*//')
+    for k in portable avx2 avx512 neon; do
+        "$bin/classify" "$k" "$file" >/dev/null 2>&1 && paths+=("$k")
+    done
+    for f in r1 c1 p1 "${paths[@]/#/k_}"; do : >"$work/$f"; done
+    for ((i = 0; i < runs; i++)); do
+        clock 'taskset -c "$cpu0" "$bin/reads" "$file" >/dev/null' >>"$work/r1"
+        clock 'taskset -c "$cpu0" "$bin/paritycheck" "$file" >/dev/null' >>"$work/c1"
+        clock 'taskset -c "$cpu0" "$bin/paritycheck_portable" "$file" >/dev/null' >>"$work/p1"
+        for k in "${paths[@]}"; do
+            clock 'taskset -c "$cpu0" "$bin/classify" "$k" "$file" >/dev/null' >>"$work/k_$k"
+        done
+    done
+    local r c p
+    r=$(median <"$work/r1"); c=$(median <"$work/c1"); p=$(median <"$work/p1")
+    echo "paritycheck on one processor (taskset -c $cpu0): the same case; medians of $runs runs"
+    awk -v c="$c" -v p="$p" -v r="$r" 'BEGIN {
+        printf "  paritycheck              %8.1f ms   /r %.2f (at most 1.5 wanted)\n", c * 1000, c / r
+        printf "  paritycheck_portable     %8.1f ms   /r %.2f (at most 2.5 wanted)\n", p * 1000, p / r
+    }'
+    for k in "${paths[@]}"; do
+        awk -v k="$k" -v t="$(median <"$work/k_$k")" -v r="$r" -v c="$c" \
+            'BEGIN { printf "  classify %-15s %8.1f ms   /r %.2f   /paritycheck %.2f\n", k, t * 1000, t / r, t / c }'
+    done
+    awk -v r="$r" 'BEGIN { printf "  (r) read floor           %8.1f ms\n", r * 1000 }'
+    # The instructions of the whole check: callgrind's for every path
+    # valgrind runs (AVX2 and the portable one), perf's where the processor
+    # has a counter it may read; where it has none, the classifier's loop
+    # as built, its instructions for a block of 64 bytes, stand in.
+    # Two cases, of 10^5 and 2 x 10^5 values, the first's count taken from
+    # the second's, which leaves out the start-up.
+    local i0 i1 prog s0 s1 one=$work/count/one two=$work/count/two
+    mkdir -p "$one" "$two"
+    (cd "$one" && printf '1 100000\n' | "$bin/paritygen") && (cd "$two" && printf '1 200000\n' | "$bin/paritygen")
+    s0=$(stat -c %s "$one/.10.in"); s1=$(stat -c %s "$two/.10.in")
+    echo "paritycheck's instructions a byte (a case of 2 x 10^5 values less one of 10^5)"
+    for prog in paritycheck paritycheck_portable; do
+        i0=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin/$prog" "$one" 2>&1 | sed -n 's/.*Collected : //p')
+        i1=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin/$prog" "$two" 2>&1 | sed -n 's/.*Collected : //p')
+        awk -v p="$prog" -v a="$i0" -v b="$i1" -v s="$((s1 - s0))" \
+            'BEGIN { printf "  %-24s %6.2f   (callgrind, which offers no AVX-512: AVX2 at most)\n", p, (b - a) / s }'
+    done
+    count_perf() { perf stat -x, -e instructions:u "$bin/paritycheck" "$1" 2>&1 >/dev/null | awk -F, '/instructions/ { print $1 }'; }
+    if i1=$(count_perf "$two") && [[ $i1 =~ ^[0-9]+$ ]]; then
+        i0=$(count_perf "$one")
+        awk -v a="$i0" -v b="$i1" -v s="$((s1 - s0))" 'BEGIN { printf "  paritycheck (perf)       %6.2f   (its fastest path)\n", (b - a) / s }'
+    else
+        echo "  paritycheck (perf)       not counted: perf has no instruction counter here"
+    fi
+    # A classifier's loop as built: the longest loop of its function, and
+    # for one that takes several blocks a turn, the loop within it that
+    # takes one, run that many times a turn.
+    for k in avx2:1 avx512:8; do
+        objdump -d --no-show-raw-insn "$bin/paritycheck" | awk -v k="${k%%:*}" -v turn="${k#*:}" '
+            $0 ~ "^[0-9a-f]+ <_Z[0-9]*scan_blocks_" k "[^0-9]" { on = 1; next }
+            # Read to the end: objdump, cut short, would fail the pipe.
+            on && /^$/ { on = 0 }
+            on { addr[n] = $1; sub(/:$/, "", addr[n]); line[n++] = $0 }
+            END {
+                for (i = 0; i < n; i++)
+                    if (line[i] ~ /\tj[a-z]+ +[0-9a-f]+ </) {
+                        split(line[i], w, /[ \t]+/)
+                        for (j = 0; j < i; j++) if (addr[j] == w[4]) { from[++loops] = j; to[loops] = i }
+                    }
+                for (l = 1; l <= loops; l++) if (to[l] - from[l] > to[o] - from[o] || !o) o = l
+                outer = to[o] - from[o] + 1
+                inner = 0
+                for (l = 1; l <= loops; l++)
+                    if (l != o && from[l] >= from[o] && to[l] <= to[o] && to[l] - from[l] + 1 > inner) inner = to[l] - from[l] + 1
+                if (turn == 1 || !inner) { a = outer / 64; what = sprintf("%d instructions a block", outer) }
+                else {
+                    a = (inner * turn + outer - inner) / (64 * turn)
+                    what = sprintf("%d a block, %d more a turn of %d", inner, outer - inner, turn)
+                }
+                if (o) printf "  %-24s %6.2f   (the loop as built: %s, over 64)\n", "classifier " k, a, what
+            }'
+    done
 }
 
 # The judge against the plainest loop that runs the same solution on the
@@ -268,14 +360,20 @@ echo "  (paritygen and i686 on their fastest path, $fastest here; portable and i
 printf '1 %s\n' "$len" >"$work/input"
 same "$work/input" "$bin/paritygen_portable" "$bin/baseline"
 size=$(stat -c %s "$work/ref/.10.in")
-awk -v n="$small" 'BEGIN { print n; for (i = 0; i < n; i++) print 1 }' >"$work/small"
-mkdir "$work/small_ref" "$work/small_files"
-(cd "$work/small_ref" && "$bin/paritygen" <"$work/small")
-(cd "$work/small_files" && "$bin/files" "$small")
-diff -r "$work/small_ref" "$work/small_files" >/dev/null || { echo "files writes other bytes" >&2; exit 1; }
-rm -rf "$work/small_ref" "$work/small_files"
+# The small cases: N of length L in "$work/small_L", paritygen's bytes the
+# floor's.
+small_cases() { # N L
+    awk -v n="$1" -v l="$2" 'BEGIN { print n; for (i = 0; i < n; i++) print l }' >"$work/small_$2"
+    mkdir "$work/small_ref" "$work/small_files"
+    (cd "$work/small_ref" && "$bin/paritygen" <"$work/small_$2")
+    (cd "$work/small_files" && "$bin/files" "$1" "$2")
+    diff -r "$work/small_ref" "$work/small_files" >/dev/null || { echo "files writes other bytes" >&2; exit 1; }
+    rm -rf "$work/small_ref" "$work/small_files"
+}
+small_cases "$gen_small" 1
+small_cases "$gen_small_100" 100
 
-for f in a p f k c s z; do : >"$work/$f"; done
+for f in a p f k c s z t y; do : >"$work/$f"; done
 for ((i = 0; i < runs; i++)); do
     clock '"$bin/paritygen" <"$work/input"' >>"$work/a"
     clock '"$bin/paritygen_portable" <"$work/input"' >>"$work/p"
@@ -283,12 +381,15 @@ for ((i = 0; i < runs; i++)); do
     clock 'cat "$work/ref/.10.in" >.10.in' >>"$work/k"
     clock '"$bin/baseline" <"$work/input"' >>"$work/c"
 done
-for ((i = 0; i < small_runs; i++)); do
-    clock '"$bin/paritygen" <"$work/small"' >>"$work/s"
-    clock '"$bin/files" "$small"' >>"$work/z"
+for ((i = 0; i < gen_small_runs; i++)); do
+    clock '"$bin/paritygen" <"$work/small_1"' >>"$work/s"
+    clock '"$bin/files" "$gen_small" 1' >>"$work/z"
+    clock '"$bin/paritygen" <"$work/small_100"' >>"$work/t"
+    clock '"$bin/files" "$gen_small_100" 100' >>"$work/y"
 done
 a=$(median <"$work/a"); p=$(median <"$work/p"); f=$(median <"$work/f")
 k=$(median <"$work/k"); c=$(median <"$work/c"); s=$(median <"$work/s"); z=$(median <"$work/z")
+t=$(median <"$work/t"); y=$(median <"$work/y")
 
 echo "one case of $len values, $size bytes, on tmpfs; medians of $runs runs"
 awk -v a="$a" -v p="$p" -v f="$f" -v k="$k" -v c="$c" 'BEGIN {
@@ -298,10 +399,12 @@ awk -v a="$a" -v p="$p" -v f="$f" -v k="$k" -v c="$c" 'BEGIN {
     printf "  (k) cat                 %8.1f ms   k/f %.2f\n", k * 1000, k / f
     printf "  (c) printf baseline     %8.1f ms   c/a %.1f\n", c * 1000, c / a
 }'
-echo "$small cases of length 1; medians of $small_runs runs"
-awk -v s="$s" -v z="$z" 'BEGIN {
-    printf "  (s) paritygen           %8.1f ms   s/z %.2f (at most 1.1 wanted)\n", s * 1000, s / z
-    printf "  (z) open/write/close    %8.1f ms\n", z * 1000
+echo "$gen_small cases of length 1, $gen_small_100 of length 100; medians of $gen_small_runs alternating runs"
+awk -v s="$s" -v z="$z" -v t="$t" -v y="$y" 'BEGIN {
+    printf "  (s) paritygen, length 1    %8.1f ms   s/z %.2f (at most 1.1 wanted)\n", s * 1000, s / z
+    printf "  (z) open/write/close       %8.1f ms\n", z * 1000
+    printf "  (t) paritygen, length 100  %8.1f ms   t/y %.2f (at most 1.1 wanted)\n", t * 1000, t / y
+    printf "  (y) open/write/close       %8.1f ms\n", y * 1000
 }'
 
 echo "peak memory (maximum resident set)"

@@ -26,12 +26,13 @@ cp -r "$top/wrong" "$top/traced"
 
 # The calls in order as "name count line": "write 1 ..." is the first write.
 # The temporary file is the one created exclusively; its write and close
-# are the first of their names after that, and so is the rename.
+# are the first of their names after that, and so is the rename (renameat
+# in the folder, or renameat2 where the system has no other).
 awk '{ name = $0; sub(/\(.*/, "", name); print name, ++seen[name], $0 }' "$top/trace" >"$top/calls"
 after_create() {
-    awk -v call="$1" '/O_EXCL/ { made = 1 } made && $1 == call { print $2; exit }' "$top/calls"
+    awk -v call="$1" '/O_EXCL/ { made = 1 } made && $1 ~ "^" call "$" { print $1, $2; exit }' "$top/calls"
 }
-write=$(after_create write) close=$(after_create close) rename=$(after_create rename)
+write=$(after_create write) close=$(after_create close) rename=$(after_create 'rename(at2?)?')
 [ -n "$write" ] && [ -n "$close" ] && [ -n "$rename" ] || { echo "no write, close and rename after an exclusive create"; exit 1; }
 
 fails=0
@@ -48,9 +49,9 @@ while read -r call k err line; do
     cmp -s "$top/run/.10.out" "$top/wrong/.10.out" || { echo "$err at $call $k: .10.out changed"; fails=1; }
     ls -A "$top/run" | grep -q '\.tmp$' && { echo "$err at $call $k: a temporary file is left"; fails=1; }
 done <<ROWS
-write $write ENOSPC cannot write .10.out.R.tmp: No space left on device
-close $close EIO cannot close .10.out.R.tmp: Input/output error
-rename $rename EXDEV cannot replace .10.out: Invalid cross-device link
+$write ENOSPC cannot write .10.out.R.tmp: No space left on device
+$close EIO cannot close .10.out.R.tmp: Input/output error
+$rename EXDEV cannot replace .10.out: Invalid cross-device link
 ROWS
 [ $fails -eq 0 ] && echo "--write's write, close and rename failed in turn: each named, the old answer kept"
 exit $fails

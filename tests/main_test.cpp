@@ -354,23 +354,36 @@ TEST_F(Run, ClosedStandardDescriptors)
     EXPECT_EQ(files(), typical);
 }
 
-// A length the disk cannot hold fails at once, with the bound, and takes
-// its case along; the cases before it stay.  In a 16 MiB tmpfs, where the
-// test may mount one.
+// A length the disk cannot hold fails before a value is written, with the
+// case's need and the free space, and takes its case along; the cases
+// before it stay.  In a 1 MiB tmpfs, where the test may mount one: a length
+// whose values would fit at two bytes each but do not at their real
+// lengths, and one past any disk, whose need is estimated.
 TEST_F(Run, LengthTheDiskCannotHold)
 {
-    if (std::system(("mount -t tmpfs -o size=16m tmpfs " + quote(work) + " 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "no 16 MiB tmpfs can be mounted here (root may mount one)";
+    if (std::system(("mount -t tmpfs -o size=1m tmpfs " + quote(work) + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no 1 MiB tmpfs can be mounted here (root may mount one)";
     fs::current_path(work); // into the mount
-    const result r = run("2 5 9223372036854775807");
-    const tree left = files();
+    const result near = run("2 5 200000");
+    const tree near_left = files();
+    const result far = run("2 5 9223372036854775807");
+    const tree far_left = files();
     const auto free = fs::space(work).available;
     fs::current_path(top);
     EXPECT_EQ(std::system(("umount " + quote(work)).c_str()), 0);
-    expect_failure(r, "paritygen: case 11: the length 9223372036854775807 cannot fit: its values alone need at least "
-                      "18446744073709551614 bytes and the disk has " +
-                          std::to_string(free) + " free\n");
-    EXPECT_EQ(left, (tree{{".10.in", typical.at(".10.in")}, {".10.out", typical.at(".10.out")}}));
+    const std::string line = "paritygen: case 11: the length 200000 cannot fit: its files need ";
+    expect_failure(near, line);
+    const std::string tail = " bytes of the disk, which has " + std::to_string(free) + " free\n";
+    ASSERT_GT(near.err.size(), line.size() + tail.size());
+    EXPECT_EQ(near.err.substr(near.err.size() - tail.size()), tail);
+    EXPECT_GT(std::stoull(near.err.substr(line.size())), free);
+    expect_failure(far, "paritygen: case 11: the length 9223372036854775807 cannot fit: its files need about ");
+    EXPECT_NE(far.err.find(" bytes of the disk (within 0.1 %), which has " + std::to_string(free) + " free\n"),
+              std::string::npos)
+        << far.err;
+    const tree first = {{".10.in", typical.at(".10.in")}, {".10.out", typical.at(".10.out")}};
+    EXPECT_EQ(near_left, first);
+    EXPECT_EQ(far_left, first);
 }
 #endif
 

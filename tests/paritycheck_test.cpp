@@ -22,6 +22,8 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -327,7 +329,11 @@ TEST_F(Check, SaysWhenARunWritesInTheFolder)
     EXPECT_EQ(check().err, "");
 }
 
-// One line on standard error, nothing on standard output, status 2.
+// What follows a wrong command line's line.
+const std::string try_help = "Try 'paritycheck --help'.\n";
+
+// One line on standard error (two for a wrong command line), nothing on
+// standard output, status 2.
 void expect_trouble(const result &r, const std::string &line)
 {
     EXPECT_EQ(r.status, 2);
@@ -348,10 +354,10 @@ TEST_F(Check, Options)
     result r = check("--version");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("paritycheck (paritygen) ", 0), 0u) << r.out;
-    expect_trouble(check("--bogus"), "paritycheck: unknown option '--bogus'; 'paritycheck --help' shows the usage\n");
-    expect_trouble(check("-w"), "paritycheck: unknown option '-w'; 'paritycheck --help' shows the usage\n");
-    expect_trouble(check("notes.txt"), "paritycheck: 'notes.txt' is neither a folder nor an input file NAME.in; "
-                                       "'paritycheck --help' shows the usage\n");
+    expect_trouble(check("--bogus"), "paritycheck: unknown option '--bogus'\n" + try_help);
+    expect_trouble(check("-w"), "paritycheck: unknown option '-w'\n" + try_help);
+    expect_trouble(check("notes.txt"),
+                   "paritycheck: 'notes.txt' is neither a folder nor an input file NAME.in\n" + try_help);
     // A named input file that is not there is a case that cannot be read.
     r = check("-- --write.in");
     EXPECT_EQ(r.status, 2);
@@ -412,8 +418,8 @@ TEST_F(Check, NamesAreShownNeverObeyed)
     EXPECT_EQ(r.out, "x\\x0a.10.in: ok, 5 values, answer -1\\x0az/.10.in: not a plain file\n"
                      "\\x1b[2J.in: unfinished: no answer file\n"
                      "2 cases: 0 ok, 1 unfinished, 0 wrong answer, 1 malformed, 0 answer alone, 0 not read\n");
-    expect_trouble(check(quote("a\nb")), "paritycheck: 'a\\x0ab' is neither a folder nor an input file NAME.in; "
-                                         "'paritycheck --help' shows the usage\n");
+    expect_trouble(check(quote("a\nb")),
+                   "paritycheck: 'a\\x0ab' is neither a folder nor an input file NAME.in\n" + try_help);
 }
 #endif
 
@@ -468,6 +474,35 @@ TEST_F(Check, WriteWaitsForNoOne)
     EXPECT_TRUE(fs::exists(work / "sub" / ".10.out"));
 }
 
+// One folder named two ways, or through a link, is checked once: its cases
+// are shown behind the first name and counted once.
+TEST_F(Check, FolderNamedTwiceIsCheckedOnce)
+{
+    fs::create_directories(work / "e3");
+    spit(work / "e3" / ".10.in", "1\r\n3 ");
+    spit(work / "e3" / ".10.out", "-1");
+    spit(work / "e3" / ".11.in", "2\r\n1 2 ");
+    spit(work / "e3" / ".11.out", "0");
+    std::vector<std::string> twice = {"e3 e3/.", "e3 ./e3/", "e3 ../work/e3"};
+#ifndef _WIN32
+    // Wine makes no links.
+    fs::create_directory_symlink("e3", work / "l");
+    twice.emplace_back("e3 l");
+#endif
+    for (const std::string &args : twice) {
+        const result r = check(args);
+        EXPECT_EQ(r.out, "e3" + sep + ".10.in: ok, 1 value, answer -1\ne3" + sep +
+                             ".11.in: wrong answer: .11.out holds 0, the values give 1\n"
+                             "2 cases: 1 ok, 0 unfinished, 1 wrong answer, 0 malformed, 0 answer alone, 0 not read\n")
+            << args;
+        EXPECT_EQ(r.status, 1) << args;
+    }
+    const result w = check("--write e3 e3/.");
+    EXPECT_EQ(w.err, "");
+    EXPECT_NE(w.out.find("\n2 cases: 2 ok,"), std::string::npos) << w.out;
+    EXPECT_EQ(slurp(work / "e3" / ".11.out"), "1");
+}
+
 #ifndef _WIN32
 // Whatever stands at the temporary name --write picked before (".N.out.PID.tmp",
 // the PID foretold by a shell that plants it and then becomes paritycheck)
@@ -520,35 +555,6 @@ INSTANTIATE_TEST_SUITE_P(Table, Planted,
                                          planted{"Folder", "mkdir NAME", "dir"}),
                          [](const auto &row) { return std::string(row.param.what); });
 
-// Runs a command as a user whom permissions stop: the tests' own, or, as
-// root, nobody, who owns the folder.
-std::string unprivileged(const fs::path &folder)
-{
-    if (geteuid() != 0)
-        return "";
-    EXPECT_EQ(chown(folder.c_str(), 65534, 65534), 0);
-    return "setpriv --reuid=65534 --regid=65534 --clear-groups -- ";
-}
-
-// A folder that cannot be locked (one that may be written but not read) is
-// written in all the same, and said once.
-TEST_F(Check, WriteThatCannotLockSaysSo)
-{
-    generate("2 5 1");
-    spit(at(10, ".out"), "7");
-    spit(at(11, ".out"), "7");
-    const std::string as = unprivileged(work);
-    fs::permissions(work, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
-                              fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec);
-    const result r = run_with(as + checker() + " --write .10.in .11.in", "");
-    fs::permissions(work, fs::perms::owner_all);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "paritycheck: cannot lock this folder (Permission denied); a run writing in it at the same "
-                     "time could leave a wrong pair\n");
-    EXPECT_EQ(slurp(at(10, ".out")), "-1");
-    EXPECT_EQ(slurp(at(11, ".out")), "-1");
-}
-
 // One folder named two ways is one folder to --write, which locks it once;
 // a bind mount's second name too, where the test may make one.
 TEST_F(Check, FolderNamedTwiceIsLockedOnce)
@@ -574,6 +580,86 @@ TEST_F(Check, FolderNamedTwiceIsLockedOnce)
     EXPECT_EQ(bound.status, 0);
     EXPECT_EQ(slurp(work / "a" / ".10.out"), "-1");
 }
+
+#ifdef __linux__
+// A folder renamed, or a link to it turned to another, while --write works
+// in it: the answer lands in the folder it read and locked, and the folder
+// now under the name is never touched.  The run waits, locked, before its
+// first case until the test has made the swap.
+struct swap {
+    const char *what;
+    bool link; // the run is given a link, which is turned to another folder
+};
+
+class Swapped : public Check, public testing::WithParamInterface<swap> {};
+
+TEST_P(Swapped, AnswerLandsInTheFolderRead)
+{
+    const bool link = GetParam().link;
+    for (const char *dir : {"a", "b"}) {
+        fs::create_directories(work / dir);
+        spit(work / dir / ".10.in", "1\r\n5 ");
+        spit(work / dir / ".10.out", "7");
+    }
+    if (link)
+        fs::create_directory_symlink("a", work / "l");
+    const std::string cmd = "PARITYCHECK_TEST_WAIT_FOR='" + (work / "go").string() + "' " + checker() + " --write " +
+                            (link ? "l" : "a") + " 2>&1";
+    std::FILE *run = popen(cmd.c_str(), "r");
+    ASSERT_NE(run, nullptr);
+    for (int k = 0; k < 2000 && !folder_busy((work / "a").c_str()); ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(folder_busy((work / "a").c_str()));
+    fs::path read = work / "a", other = work / "b";
+    if (link) {
+        fs::remove(work / "l");
+        fs::create_directory_symlink("b", work / "l");
+    } else {
+        fs::rename(work / "a", work / "read");
+        fs::rename(work / "b", work / "a");
+        read = work / "read";
+        other = work / "a";
+    }
+    fs::create_directory(work / "go");
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, run))
+        out += buf;
+    EXPECT_EQ(pclose(run), 0) << out;
+    EXPECT_NE(out.find(".10.in: answer written, -1 (was 7)\n"), std::string::npos) << out;
+    EXPECT_EQ(slurp(read / ".10.out"), "-1");
+    EXPECT_EQ(slurp(other / ".10.out"), "7");
+    EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Swapped, testing::Values(swap{"Renamed", false}, swap{"LinkRetargeted", true}),
+                         [](const auto &row) { return std::string(row.param.what); });
+
+// The live-run note is for our runs alone: another program's flock on the
+// folder is none, and a --write's lock with its temporary answer in place,
+// beside finished cases only, is one.
+TEST_F(Check, RunNoteOnlyForOurLock)
+{
+    spit(at(10, ".in"), "1\r\n3 ");
+    spit(at(10, ".out"), "-1");
+    spit(at(11, ".in"), "2\r\n1 ");
+    const int fd = open(work.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(check().err, "");
+    close(fd);
+
+    spit(at(11, ".in"), "1\r\n4 ");
+    spit(at(11, ".out"), "0");
+    spit(work / ".10.out.0123456789abcdef.tmp", "-");
+    EXPECT_EQ(check().err, "");
+    int err = 0;
+    ASSERT_EQ(lock_folder(work.string().c_str(), err), lock_state::held);
+    const result r = check();
+    EXPECT_EQ(r.err, "paritycheck: a run is writing in this folder now; its last case may be unfinished\n");
+    EXPECT_EQ(r.status, 0);
+}
+#endif
 
 // paritycheck run as a user whom permissions stop: the tests' own, or, when
 // they run as root, whom nothing stops, nobody, from a copy of the program
@@ -628,6 +714,28 @@ TEST_F(Unprivileged, FilesThatCannotBeRead)
     EXPECT_EQ(r.err, "paritycheck: cannot read .10.in: Permission denied\n"
                      "paritycheck: cannot read .11.out: Permission denied\n");
     EXPECT_EQ(r.status, 2);
+}
+
+// A folder that cannot be locked (one that may be written but not read) is
+// written in all the same, and said once.  As root the folder is nobody's,
+// since permissions stop only its owner then.
+TEST_F(Unprivileged, WriteThatCannotLockSaysSo)
+{
+    generate("2 5 1");
+    spit(at(10, ".out"), "7");
+    spit(at(11, ".out"), "7");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(work.c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(work, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                              fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec);
+    const result r = check_as("--write .10.in .11.in");
+    fs::permissions(work, fs::perms::owner_all);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "paritycheck: cannot lock this folder (Permission denied); a run writing in it at the same "
+                     "time could leave a wrong pair\n");
+    EXPECT_EQ(slurp(at(10, ".out")), "-1");
+    EXPECT_EQ(slurp(at(11, ".out")), "-1");
 }
 
 // A --write the folder refuses keeps the case's verdict, and its line

@@ -524,7 +524,7 @@ TEST_F(Judge, RunsScriptsAndArgumentsAsTheUserMeantThem)
 struct trouble_case {
     const char *args;
     int status;
-    const char *err; // its first line, after the program's name
+    const char *err; // what it says, after the program's name
 };
 
 class Trouble : public Judge, public testing::WithParamInterface<trouble_case> {};
@@ -541,20 +541,21 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Trouble,
     testing::Values(
         trouble_case{"./no-such-solution", 2, "cannot run ./no-such-solution: No such file or directory"},
-        trouble_case{"--jobs 0 x", 2, "'0' is not a value for --jobs; 'parityjudge --help' shows the usage"},
+        trouble_case{"--jobs 0 x", 2, "'0' is not a value for --jobs (1 to 256)\nTry 'parityjudge --help'."},
         trouble_case{"--time-limit -1 x", 2,
-                     "'-1' is not a value for --time-limit; 'parityjudge --help' shows the usage"},
-        trouble_case{"--fast x", 2, "unknown option '--fast'; 'parityjudge --help' shows the usage"},
-        trouble_case{"--format xml x", 2, "'xml' is not a value for --format; 'parityjudge --help' shows the usage"},
-        trouble_case{
-            "--format json --mistakes", 2,
-            "--format json is for the runs of a COMMAND, not --mistakes; 'parityjudge --help' shows the usage"},
+                     "'-1' is not a value for --time-limit (0.001 to 86400)\nTry 'parityjudge --help'."},
+        trouble_case{"--time-limit 100000 x", 2,
+                     "'100000' is not a value for --time-limit (0.001 to 86400)\nTry 'parityjudge --help'."},
+        trouble_case{"--fast x", 2, "unknown option '--fast'\nTry 'parityjudge --help'."},
+        trouble_case{"--format xml x", 2,
+                     "'xml' is not a value for --format (lines or json)\nTry 'parityjudge --help'."},
+        trouble_case{"--format json --mistakes", 2,
+                     "--format json is for the runs of a COMMAND, not --mistakes\nTry 'parityjudge --help'."},
         // A value is shown, never obeyed: a terminal's control bytes escaped.
         trouble_case{"--jobs \"1\x1b[2J\" x", 2,
-                     "'1\\x1b[2J' is not a value for --jobs; 'parityjudge --help' shows the usage"},
-        trouble_case{"", 2, "no COMMAND to judge; 'parityjudge --help' shows the usage"},
-        trouble_case{"--mistakes x", 2,
-                     "--mistakes runs nothing, so it takes no COMMAND; 'parityjudge --help' shows the usage"},
+                     "'1\\x1b[2J' is not a value for --jobs (1 to 256)\nTry 'parityjudge --help'."},
+        trouble_case{"", 2, "no COMMAND to judge\nTry 'parityjudge --help'."},
+        trouble_case{"--mistakes x", 2, "--mistakes runs nothing, so it takes no COMMAND\nTry 'parityjudge --help'."},
         trouble_case{"--case 10 --mistakes", 2, "no case 10 in this folder"},
         trouble_case{"--mistakes", 1, "no test cases in this folder (files named .N.in and .N.out)"}));
 

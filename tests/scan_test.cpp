@@ -5,6 +5,9 @@
 #include "files.h"
 #include "processor.h"
 #include "scan.h"
+#include "scan_avx2.h"
+#include "scan_avx512.h"
+#include "scan_neon.h"
 
 #include <gtest/gtest.h>
 
@@ -164,11 +167,19 @@ TEST(Scan, HasEveryPathTheProcessorRuns)
         names.emplace_back(c.name);
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "portable");
-    const bool avx2 = std::find(names.begin(), names.end(), "avx2") != names.end();
-    EXPECT_EQ(avx2, processor_runs_avx2() && processor_runs_clmul())
+    const auto has = [&](const char *name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+#ifdef PARITYGEN_X86_KERNELS
+    EXPECT_EQ(has("avx2"), processor_runs(scan_avx2_needs))
         << "the AVX2 path is listed where the processor does not run it, or missing";
-    const bool neon = std::find(names.begin(), names.end(), "neon") != names.end();
-    EXPECT_EQ(neon, processor_runs_neon()) << "the NEON path is listed where the processor does not run it, or missing";
+    EXPECT_EQ(has("avx512"), processor_runs(scan_avx512_needs))
+        << "the AVX-512 path is listed where the processor does not run it, or missing";
+#endif
+#ifdef PARITYGEN_ARM_KERNELS
+    EXPECT_EQ(has("neon"), processor_runs(scan_neon_needs))
+        << "the NEON path is listed where the processor does not run it, or missing";
+#endif
+    EXPECT_EQ(names.size(), 1 + static_cast<std::size_t>(has("avx2")) + static_cast<std::size_t>(has("avx512")) +
+                                static_cast<std::size_t>(has("neon")));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "path_run.h"
 #include "processor.h"
 #include "values.h"
+#include "values_avx2.h"
+#include "values_neon.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +53,15 @@ TEST(Lanes, EveryPathWritesWhatThePortableOneWrites)
                 return true;
         return false;
     };
-    ASSERT_EQ(has("avx2"), processor_runs_avx2())
+#ifdef PARITYGEN_X86_KERNELS
+    ASSERT_EQ(has("avx2"), processor_runs(values_avx2_needs))
         << "the AVX2 path is in paths() where the processor does not run it, or missing";
-    ASSERT_EQ(has("neon"), processor_runs_neon())
+#endif
+#ifdef PARITYGEN_ARM_KERNELS
+    ASSERT_EQ(has("neon"), processor_runs(values_neon_needs))
         << "the NEON path is in paths() where the processor does not run it, or missing";
+#endif
+    ASSERT_EQ(all.size(), 1 + static_cast<std::size_t>(has("avx2")) + static_cast<std::size_t>(has("neon")));
     // A processor without AVX2, a build for another one, or one made with
     // PARITYGEN_PORTABLE: a pass would say nothing.
     if (all.size() == 1)

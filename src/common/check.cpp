@@ -209,3 +209,8 @@ std::string cut_text(const verdict &v)
         return "the input holds no length yet";
     return "the input ends after " + std::to_string(v.values) + " of " + values_text(v.length);
 }
+
+std::string unfinished_text(const verdict &v)
+{
+    return "unfinished: no answer file, and " + cut_text(v);
+}

@@ -1,5 +1,6 @@
-// A case's files as paritycheck reads them: the input file word by word, as
-// the exercise's readers read it, and the answer file's one number.
+// A case's files as the checker and the judge read them: the input file
+// word by word, as the exercise's readers read it, and the answer file's
+// one number.
 //
 // A word is a run of bytes between white space (space, tab, line feed,
 // vertical tab, form feed, carriage return).  A number is a word that is an
@@ -76,6 +77,10 @@ std::string values_text(std::int64_t n);
 // "the input holds no length yet", "the input ends after K of M values".
 std::string malformed_text(const verdict &v);
 std::string cut_text(const verdict &v);
+
+// What both programs say of an input cut where a run stops, with no answer
+// file beside it: "unfinished: no answer file, and " and where it stops.
+std::string unfinished_text(const verdict &v);
 
 // What an answer file holds.
 struct answer_text {

@@ -2,7 +2,6 @@
 #include "files.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 
 #include <dirent.h>
@@ -10,9 +9,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-folder_handle hold_folder(const char *dir)
+folder_handle hold_folder(const char *dir, bool &readable, int &err)
 {
-    return open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    err = 0;
+    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    readable = fd >= 0;
+    if (fd < 0) {
+        err = errno;
+#ifdef O_PATH
+        // A folder the user may search but not read still has its files
+        // reached through it: O_PATH asks for search alone.
+        if (err == EACCES)
+            fd = open(dir, O_PATH | O_DIRECTORY | O_CLOEXEC);
+#endif
+    }
+    return fd < 0 ? no_folder : fd;
 }
 
 void let_go(folder_handle d)
@@ -79,11 +90,43 @@ void close_in(in_file f)
     close(static_cast<int>(f.h));
 }
 
-std::error_code list_folder(const std::string &dir, const std::function<void(std::string_view, bool)> &each)
+bool is_folder(const char *name)
 {
-    const std::unique_ptr<DIR, int (*)(DIR *)> d(opendir(dir.c_str()), closedir);
-    if (!d)
+    struct stat st {};
+    return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::size_t own_part(const std::string &name)
+{
+    const std::size_t k = name.rfind('/');
+    return k == std::string::npos ? 0 : k + 1;
+}
+
+std::string folder_part(const std::string &name)
+{
+    const std::size_t own = own_part(name);
+    if (own == 0)
+        return ".";
+    // "/x" is in "/"; "a//x" in "a".
+    const std::size_t end = name.find_last_not_of('/', own - 1);
+    return end == std::string::npos ? "/" : name.substr(0, end + 1);
+}
+
+std::error_code list_folder(folder_handle at, const std::function<void(std::string_view, bool)> &each)
+{
+    // A descriptor of its own: closedir closes it, and the held one stays.
+    const int fd = at == no_folder ? open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                   : fcntl(static_cast<int>(at), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
         return {errno, std::generic_category()};
+    const std::unique_ptr<DIR, int (*)(DIR *)> d(fdopendir(fd), closedir);
+    if (!d) {
+        const int err = errno;
+        close(fd);
+        return {err, std::generic_category()};
+    }
+    // The copy shares the held one's place in the folder: from its start.
+    rewinddir(d.get());
     for (;;) {
         errno = 0;
         const dirent *e = readdir(d.get());
@@ -99,9 +142,9 @@ std::string in_folder(const std::string &dir, const std::string &name)
     return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-int replace_file(const char *from, const char *to)
+int replace_file(const char *from, const char *to, folder_handle at)
 {
-    return std::rename(from, to) == 0 ? 0 : errno;
+    return renameat(fd_of(at), from, fd_of(at), to) == 0 ? 0 : errno;
 }
 
 unsigned long process_id()

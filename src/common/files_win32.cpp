@@ -2,9 +2,9 @@
 #include "files.h"
 
 #include "errno_win32.h"
+#include "files_win32.h"
 
 #include <cerrno>
-#include <filesystem>
 
 #include <windows.h>
 
@@ -37,41 +37,112 @@ file_kind kind_by_handle(const char *name, int &err)
     return plain ? file_kind::plain : file_kind::other;
 }
 
-} // namespace
+// A held folder: its handle, and its name, which the files in it are
+// reached by.
+struct held {
+    HANDLE h;
+    std::string dir;
+};
 
-// Names are opened whole here.
-folder_handle hold_folder(const char * /*dir*/)
+held *held_of(folder_handle at)
 {
-    return no_folder;
+    return reinterpret_cast<held *>(at); // NOLINT(performance-no-int-to-ptr)
 }
 
-void let_go(folder_handle /*d*/) {}
+} // namespace
 
-file_kind file_kind_of(const char *name, int &err, folder_handle /*at*/)
+// Without FILE_SHARE_DELETE the folder cannot be renamed or removed while
+// it is held (nor can a folder above it, which holds an open handle below
+// it): its name goes on naming the folder the run read.  List access, for
+// a handle without any access has no share mode checked against it.
+folder_handle hold_folder(const char *dir, bool &readable, int &err)
 {
     err = 0;
+    HANDLE h = CreateFileA(dir, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    readable = h != INVALID_HANDLE_VALUE;
+    if (!readable) {
+        err = errno_of(GetLastError());
+        return no_folder;
+    }
+    return reinterpret_cast<folder_handle>(new held{h, dir});
+}
+
+void let_go(folder_handle d)
+{
+    if (d == no_folder)
+        return;
+    CloseHandle(held_of(d)->h);
+    delete held_of(d);
+}
+
+HANDLE handle_of(folder_handle at)
+{
+    return at == no_folder ? INVALID_HANDLE_VALUE : held_of(at)->h;
+}
+
+std::string name_in(folder_handle at, const char *name)
+{
+    return at == no_folder ? std::string(name) : in_folder(held_of(at)->dir, name);
+}
+
+bool is_folder(const char *name)
+{
     const DWORD a = GetFileAttributesA(name);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::size_t own_part(const std::string &name)
+{
+    const std::size_t k = name.find_last_of("/\\");
+    if (k != std::string::npos)
+        return k + 1;
+    // "C:x" is x in the drive's current folder.
+    return name.size() >= 2 && name[1] == ':' ? 2 : 0;
+}
+
+std::string folder_part(const std::string &name)
+{
+    const std::size_t own = own_part(name);
+    if (own == 0)
+        return ".";
+    if (own == 2 && name[1] == ':')
+        return name.substr(0, 2);
+    const std::size_t end = name.find_last_not_of("/\\", own - 1);
+    // \x and C:\x are in the root, which keeps its separator.
+    if (end == std::string::npos || (end == 1 && name[1] == ':'))
+        return name.substr(0, own);
+    return name.substr(0, end + 1);
+}
+
+file_kind file_kind_of(const char *name, int &err, folder_handle at)
+{
+    const std::string whole = name_in(at, name);
+    const char *path = whole.c_str();
+    err = 0;
+    const DWORD a = GetFileAttributesA(path);
     if (a == INVALID_FILE_ATTRIBUTES) {
         const DWORD e = GetLastError();
         if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)
             return file_kind::none;
         // Wine refuses the attributes of a FIFO or a socket (error 87).
-        return kind_by_handle(name, err);
+        return kind_by_handle(path, err);
     }
     if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return file_kind::other;
     // A link shows its own attributes, and a device may look like a file:
     // what they lead to is asked of a handle.
     if ((a & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0)
-        return kind_by_handle(name, err);
+        return kind_by_handle(path, err);
     return file_kind::plain;
 }
 
-file_kind open_in(const char *name, in_file &f, int &err, folder_handle /*at*/)
+file_kind open_in(const char *name, in_file &f, int &err, folder_handle at)
 {
     err = 0;
-    HANDLE h = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileA(name_in(at, name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD e = GetLastError();
         err = errno_of(e);
@@ -108,15 +179,26 @@ void close_in(in_file f)
     CloseHandle(handle_of(f));
 }
 
-std::error_code list_folder(const std::string &dir, const std::function<void(std::string_view, bool)> &each)
+std::error_code list_folder(folder_handle at, const std::function<void(std::string_view, bool)> &each)
 {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code type_ec;
-        const bool plain = !it->is_symlink(type_ec) && it->is_regular_file(type_ec);
-        each(it->path().filename().string(), plain);
+    WIN32_FIND_DATAA e{};
+    HANDLE d = FindFirstFileExA(name_in(at, "*").c_str(), FindExInfoBasic, &e, FindExSearchNameMatch, nullptr, 0);
+    if (d == INVALID_HANDLE_VALUE) {
+        const DWORD why = GetLastError();
+        // An empty folder's listing has nothing to find, "." and ".." aside
+        // where the folder is a drive's root.
+        if (why == ERROR_FILE_NOT_FOUND)
+            return {};
+        return {errno_of(why), std::generic_category()};
     }
-    return ec;
+    DWORD why = 0;
+    // A FIFO under Wine lists with a plain file's attributes, and a link or a
+    // device may be anything: every name is looked at before it is opened.
+    do
+        each(e.cFileName, false);
+    while (FindNextFileA(d, &e) || (why = GetLastError()) != ERROR_NO_MORE_FILES);
+    FindClose(d);
+    return why == ERROR_NO_MORE_FILES ? std::error_code() : std::error_code(errno_of(why), std::generic_category());
 }
 
 std::string in_folder(const std::string &dir, const std::string &name)
@@ -130,9 +212,11 @@ std::string in_folder(const std::string &dir, const std::string &name)
     return dir + (k == std::string::npos ? '\\' : dir[k]) + name;
 }
 
-int replace_file(const char *from, const char *to)
+int replace_file(const char *from, const char *to, folder_handle at)
 {
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : errno_of(GetLastError());
+    return MoveFileExA(name_in(at, from).c_str(), name_in(at, to).c_str(), MOVEFILE_REPLACE_EXISTING)
+               ? 0
+               : errno_of(GetLastError());
 }
 
 unsigned long process_id()

@@ -5,11 +5,13 @@
 #include "guard.h"
 
 #include "errno_win32.h"
+#include "files_win32.h"
 #include "guard_platform.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include <fcntl.h>
 #include <io.h>
@@ -42,15 +44,27 @@ BOOL WINAPI on_console_event(DWORD event)
 } // namespace
 
 // Not a directory, and not a link or junction either.
-int remove_plain(const char *name)
+int remove_plain(const char *name, folder_handle at)
 {
-    DWORD a = GetFileAttributesA(name);
+    const std::string whole = name_in(at, name);
+    const char *path = whole.c_str();
+    DWORD a = GetFileAttributesA(path);
     if (a == INVALID_FILE_ATTRIBUTES || (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
         return 0;
-    if (DeleteFileA(name))
+    if (DeleteFileA(path))
         return 0;
     DWORD e = GetLastError();
     return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? 0 : errno_of(e);
+}
+
+// The state creating is never set here: the handler waits for the step
+// lock, and a case begins within it.  Kept for the shared part.
+int remove_empty(const char *name)
+{
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    if (!GetFileAttributesExA(name, GetFileExInfoStandard, &d) || d.nFileSizeHigh != 0 || d.nFileSizeLow != 0)
+        return 0;
+    return remove_plain(name);
 }
 
 // A Ctrl+C that the process was started to ignore never reaches a handler;
@@ -85,71 +99,117 @@ HANDLE open_for_writing(const char *name, DWORD how)
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Each step in one piece with its file operation, as guard.h orders them.
-begun begin_case_locked(bool stale)
+begun refused(const char *step, int err, bool on_answer = false)
 {
-    const char *in = case_name(false);
-    const char *out = case_name(true);
+    return {no_file, step, on_answer, err};
+}
+
+begun begun_with(HANDLE h)
+{
+    return {reinterpret_cast<case_file>(h), nullptr, false, 0};
+}
+
+// Over something under the input's name, as guard.h orders the steps.
+begun begin_over(const char *in, const char *out, bool stale)
+{
     HANDLE h = open_for_writing(in, OPEN_EXISTING);
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND)
-        return {nullptr, "create", in, errno_of(GetLastError())};
-    unfinished = 1;
+        return refused("create", errno_of(GetLastError()));
+    unfinished = own_case;
     if (const int err = stale ? remove_plain(out) : 0) {
-        unfinished = 0; // never begun: the earlier pair stays as it was
+        unfinished = no_case; // never begun: the earlier pair stays as it was
         if (h != INVALID_HANDLE_VALUE)
             CloseHandle(h);
-        return {nullptr, "remove", out, err};
+        return refused("remove", err, true);
     }
     if (h == INVALID_HANDLE_VALUE) {
         h = open_for_writing(in, CREATE_ALWAYS);
         if (h == INVALID_HANDLE_VALUE) {
-            unfinished = 0; // no file of ours under the name
-            return {nullptr, "create", in, errno_of(GetLastError())};
+            unfinished = no_case; // no file of ours under the name
+            return refused("create", errno_of(GetLastError()));
         }
     } else if (!SetEndOfFile(h)) { // at its start, just opened
         const int err = errno_of(GetLastError());
         CloseHandle(h);
-        return {nullptr, "empty", in, err};
+        return refused("empty", err);
     }
-    int err = 0;
-    std::FILE *f = stream_of(h, err);
-    if (!f)
-        return {nullptr, "create", in, err};
-    return {f, nullptr, in, 0};
+    return begun_with(h);
+}
+
+// Each step in one piece with its file operation: the handler waits for the
+// lock, so it finds the case before the step or after it.  CREATE_NEW makes
+// the common new file in one call; anything under the name makes it fail.
+begun begin_case_locked(const char *in, const char *out, bool stale)
+{
+    if (!hold_names(in, out))
+        return refused("create", errno);
+    if (!stale) {
+        HANDLE h = open_for_writing(in, CREATE_NEW);
+        if (h != INVALID_HANDLE_VALUE) {
+            unfinished = own_case;
+            return begun_with(h);
+        }
+    }
+    return begin_over(in, out, stale);
 }
 
 } // namespace
 
-begun begin_case(bool stale)
+begun begin_case(const char *in, const char *out, bool stale)
 {
     AcquireSRWLockExclusive(&step_lock);
-    const begun b = begin_case_locked(stale);
+    const begun b = begin_case_locked(in, out, stale);
     ReleaseSRWLockExclusive(&step_lock);
     return b;
 }
 
-std::FILE *create(const char *name)
+case_file create(const char *name)
 {
     HANDLE h = open_for_writing(name, CREATE_ALWAYS);
-    int err = 0;
-    std::FILE *f = h == INVALID_HANDLE_VALUE ? nullptr : stream_of(h, err);
-    errno = h == INVALID_HANDLE_VALUE ? errno_of(GetLastError()) : err;
-    return f;
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = errno_of(GetLastError());
+        return no_file;
+    }
+    return reinterpret_cast<case_file>(h);
+}
+
+bool write_all(case_file h, const char *p, std::size_t n)
+{
+    while (n != 0) {
+        // WriteFile takes at most 4 GiB less one byte a call.
+        const DWORD ask = n < 0x40000000 ? static_cast<DWORD>(n) : 0x40000000;
+        DWORD wrote = 0;
+        if (!WriteFile(reinterpret_cast<HANDLE>(h), p, ask, &wrote, nullptr)) { // NOLINT(performance-no-int-to-ptr)
+            errno = errno_of(GetLastError());
+            return false;
+        }
+        if (wrote == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        p += wrote;
+        n -= wrote;
+    }
+    return true;
 }
 
 // CREATE_NEW fails where anything stands under the name, a link or a
 // junction included, and never follows one.
-std::FILE *create_new(const char *name)
+std::FILE *create_new(const char *name, folder_handle at)
 {
     AcquireSRWLockExclusive(&step_lock);
-    HANDLE h = open_for_writing(name, CREATE_NEW);
+    HANDLE h = open_for_writing(name_in(at, name).c_str(), CREATE_NEW);
     std::FILE *f = nullptr;
     int err = 0;
     if (h == INVALID_HANDLE_VALUE) {
         err = errno_of(GetLastError());
+    } else if (!hold_names(name, name)) {
+        err = errno;
+        CloseHandle(h);
+        DeleteFileA(name_in(at, name).c_str());
     } else {
-        name_case(name, name);
-        unfinished = 1;
+        case_folder(at);
+        unfinished = own_case;
         f = stream_of(h, err);
     }
     ReleaseSRWLockExclusive(&step_lock);
@@ -165,10 +225,22 @@ int close_file(std::FILE *f, case_step s)
     int rc = std::fclose(f);
     int err = errno;
     if (rc == 0 && s == case_step::finishes_case)
-        unfinished = 0;
+        unfinished = no_case;
     ReleaseSRWLockExclusive(&step_lock);
     errno = err;
     return rc;
+}
+
+int close_file(case_file h, case_step s)
+{
+    AcquireSRWLockExclusive(&step_lock);
+    const bool closed = CloseHandle(reinterpret_cast<HANDLE>(h)); // NOLINT(performance-no-int-to-ptr)
+    const int err = closed ? 0 : errno_of(GetLastError());
+    if (closed && s == case_step::finishes_case)
+        unfinished = no_case;
+    ReleaseSRWLockExclusive(&step_lock);
+    errno = err;
+    return closed ? 0 : -1;
 }
 
 left_over drop_case()

@@ -8,7 +8,16 @@
 // the folder, on Windows a named mutex after the folder's identity (its
 // volume and file ID).  A POSIX run and a Windows run (Wine, a shared drive)
 // do not see each other's.
+//
+// Any program may flock a folder, and Linux's table of locks tells only a
+// lock's kind, holder and inode: beside the flock, a run holds a shared
+// record lock of one byte at an offset no program has a use for (the bytes
+// "paritygn"), on the folder's open description, which the table shows as
+// such.  That mark, not the flock, tells a look that one of our runs holds
+// the folder; a mutex after the folder's identity is ours already.
 #pragma once
+
+#include "files.h"
 
 #include <string>
 
@@ -24,13 +33,20 @@ enum class lock_state {
 // on as if alone.
 lock_state lock_folder(const char *dir, int &err);
 
+// The same of a held folder (files.h), which need not stay held: the lock
+// keeps a handle of its own.
+lock_state lock_folder(folder_handle at, int &err);
+
 // What tells folder dir from every other, however it is named: its device
 // and inode on POSIX, its volume serial number and file ID on Windows.
 // False, with the system's reason in err, when it cannot be told.
 bool folder_identity(const char *dir, std::string &id, int &err);
+bool folder_identity(folder_handle at, std::string &id, int &err);
 
-// Whether a run holds the lock of folder dir now, found without taking it,
-// so that a run starting at that moment is never refused for the look.
-// False wherever the system cannot tell: on POSIX it is read from Linux's
-// /proc/locks, on Windows from whether the folder's mutex exists.
+// Whether one of our runs holds the lock of folder dir now, found without
+// taking it, so that a run starting at that moment is never refused for the
+// look; another program's lock on it is none of ours.  False wherever the
+// system cannot tell: on POSIX it is read from Linux's /proc/locks, on
+// Windows from whether the folder's mutex exists.
 bool folder_busy(const char *dir);
+bool folder_busy(folder_handle at);

@@ -6,19 +6,17 @@
 #include "lock.h"
 
 #include "errno_win32.h"
+#include "files_win32.h"
 
 #include <cstdio>
 
 #include <windows.h>
 
-bool folder_identity(const char *dir, std::string &id, int &err)
+namespace {
+
+// The identity of the folder h is open on.
+bool identity_of(HANDLE h, std::string &id, int &err)
 {
-    HANDLE h = CreateFileA(dir, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        err = errno_of(GetLastError());
-        return false;
-    }
     // The 128-bit file ID where the system has it (ReFS needs all of it),
     // else the volume serial and the 64-bit file index.
     char text[64];
@@ -40,27 +38,18 @@ bool folder_identity(const char *dir, std::string &id, int &err)
         err = errno_of(GetLastError());
         told = false;
     }
-    CloseHandle(h);
     return told;
 }
 
 // Local\ keeps the lock within the session, as a folder's runs are; the
 // identity holds no backslash, which CreateMutexW would refuse there.
-bool folder_mutex_name(const char *dir, std::wstring &name, int &err)
+std::wstring mutex_name(const std::string &id)
 {
-    std::string id;
-    if (!folder_identity(dir, id, err))
-        return false;
-    name = L"Local\\paritygen-folder-" + std::wstring(id.begin(), id.end());
-    return true;
+    return L"Local\\paritygen-folder-" + std::wstring(id.begin(), id.end());
 }
 
-lock_state lock_folder(const char *dir, int &err)
+lock_state lock_named(const std::wstring &name, int &err)
 {
-    err = 0;
-    std::wstring name;
-    if (!folder_mutex_name(dir, name, err))
-        return lock_state::unlocked;
     HANDLE m = CreateMutexW(nullptr, FALSE, name.c_str());
     if (!m) {
         err = errno_of(GetLastError());
@@ -82,16 +71,75 @@ lock_state lock_folder(const char *dir, int &err)
     }
 }
 
-bool folder_busy(const char *dir)
+bool busy_named(const std::wstring &name)
 {
-    int err = 0;
-    std::wstring name;
-    if (!folder_mutex_name(dir, name, err))
-        return false;
     // The mutex lives while a run holds it open, which is its whole run.
     HANDLE m = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
     if (!m)
         return false;
     CloseHandle(m);
     return true;
+}
+
+} // namespace
+
+bool folder_identity(const char *dir, std::string &id, int &err)
+{
+    HANDLE h = CreateFileA(dir, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        err = errno_of(GetLastError());
+        return false;
+    }
+    const bool told = identity_of(h, id, err);
+    CloseHandle(h);
+    return told;
+}
+
+bool folder_identity(folder_handle at, std::string &id, int &err)
+{
+    if (at == no_folder)
+        return folder_identity(".", id, err);
+    return identity_of(handle_of(at), id, err);
+}
+
+bool folder_mutex_name(const char *dir, std::wstring &name, int &err)
+{
+    std::string id;
+    if (!folder_identity(dir, id, err))
+        return false;
+    name = mutex_name(id);
+    return true;
+}
+
+lock_state lock_folder(const char *dir, int &err)
+{
+    err = 0;
+    std::wstring name;
+    if (!folder_mutex_name(dir, name, err))
+        return lock_state::unlocked;
+    return lock_named(name, err);
+}
+
+lock_state lock_folder(folder_handle at, int &err)
+{
+    err = 0;
+    std::string id;
+    if (!folder_identity(at, id, err))
+        return lock_state::unlocked;
+    return lock_named(mutex_name(id), err);
+}
+
+bool folder_busy(const char *dir)
+{
+    int err = 0;
+    std::wstring name;
+    return folder_mutex_name(dir, name, err) && busy_named(name);
+}
+
+bool folder_busy(folder_handle at)
+{
+    int err = 0;
+    std::string id;
+    return folder_identity(at, id, err) && busy_named(mutex_name(id));
 }

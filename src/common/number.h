@@ -1,4 +1,4 @@
-// What a number is, as both programs read one: a word between white space
+// What a number is, as every program reads one: a word between white space
 // that is an optional sign and decimal digits and nothing else.  The
 // magnitude grows a digit at a time in unsigned arithmetic, so that the
 // most negative value is read without overflow and a word past the range is

@@ -102,6 +102,27 @@ std::string busy_folder(const std::string &dir)
     return "another run is writing in " + shown_folder(dir);
 }
 
+std::string unknown_option(std::string_view option)
+{
+    std::string s = "unknown option '";
+    add_shown_name(s, option);
+    return s + "'";
+}
+
+std::string not_a_value(std::string_view value, std::string_view option, std::string_view range)
+{
+    std::string s = "'";
+    add_shown_name(s, value);
+    s += "' is not a value for ";
+    add_shown_name(s, option);
+    if (!range.empty()) {
+        s += " (";
+        s += range;
+        s += ")";
+    }
+    return s;
+}
+
 void show(std::string &s, int c, bool unit)
 {
     if (c >= 0x20 && c < 0x7f) {

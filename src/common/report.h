@@ -38,6 +38,12 @@ std::string shown_folder(const std::string &dir);
 // current folder).
 std::string busy_folder(const std::string &dir);
 
+// What a command line that is wrong is told, its words shown as shown_name
+// shows a name: "unknown option '--fast'", and "'0' is not a value for
+// --jobs (1 to 256)", the values it takes after it where they are a range.
+std::string unknown_option(std::string_view option);
+std::string not_a_value(std::string_view value, std::string_view option, std::string_view range = {});
+
 // A character for a message: printable ASCII as it is, a space included,
 // anything else escaped, so that a message stays one line of ASCII: a byte
 // as \xNN, a 16-bit unit of UTF-16 text (unit set) past ASCII as \uXXXX.

@@ -3,6 +3,7 @@
 #include "cpu.h"
 #include "kernels.h"
 #include "scan_avx2.h"
+#include "scan_avx512.h"
 #include "scan_neon.h"
 
 #include <algorithm>
@@ -255,21 +256,15 @@ void scan_portable(scan_carry &b, const unsigned char *p, std::size_t n)
     b = c;
 }
 
-#ifdef PARITYGEN_X86_KERNELS
-bool avx2_and_pclmul()
-{
-    return cpu_has_avx2() && cpu_has_pclmul();
-}
-#endif
-
 // Every classifier of this build.
 const kernel<classifier> kernels[] = {
-    {{"portable", scan_portable}, always},
+    {{"portable", scan_portable}, 0},
 #ifdef PARITYGEN_X86_KERNELS
-    {{"avx2", scan_blocks_avx2}, avx2_and_pclmul},
+    {{"avx2", scan_blocks_avx2}, scan_avx2_needs},
+    {{"avx512", scan_blocks_avx512}, scan_avx512_needs},
 #endif
 #ifdef PARITYGEN_ARM_KERNELS
-    {{"neon", scan_blocks_neon}, cpu_has_neon},
+    {{"neon", scan_blocks_neon}, scan_neon_needs},
 #endif
 };
 

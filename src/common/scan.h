@@ -66,17 +66,37 @@ inline std::uint64_t prefix_xor(std::uint64_t x)
 // the two is too long when the second's lowest not-digit bit is past the
 // highest of tail, which stands long_word - 1 less the digits the first
 // ends with.
-inline bool long_word_in(std::uint64_t d, std::uint64_t &tail)
+// long_word_bits is that as bits, none when there is none, for a loop that
+// gathers them.  The two halves: a bit at the first of each run of
+// long_word digits within the block, and the word across the two.
+template <class V>
+[[gnu::always_inline]] inline V long_runs(V d)
 {
-    std::uint64_t a = d & d >> 1;
+    V a = d & d >> 1;
     a &= a >> 2;
     a &= a >> 4;
     a &= a >> 8;
-    a &= a >> 3;
+    return a & a >> 3;
+}
+
+inline bool long_across(std::uint64_t d, std::uint64_t &tail)
+{
     const std::uint64_t nd = ~d;
     const bool across = (nd & (0 - nd)) > tail;
     tail = nd >> (64 - long_word);
+    return across;
+}
+
+inline bool long_word_in(std::uint64_t d, std::uint64_t &tail)
+{
+    const std::uint64_t a = long_runs(d);
+    const bool across = long_across(d, tail);
     return a != 0 || across;
+}
+
+inline std::uint64_t long_word_bits(std::uint64_t d, std::uint64_t &tail)
+{
+    return long_runs(d) | std::uint64_t{long_across(d, tail)};
 }
 
 // The bits set in x, by the instruction where the kernel has one.
@@ -130,6 +150,61 @@ inline void scan_block(scan_carry &b, const masks &m)
     b.t.miss[0] += popcount(e.even_odd);
     b.odd += popcount(e.odd);
     b.ends += popcount(e.all);
+}
+
+// What a vector classifier's blocks add up to, the carry's tallies made
+// from it once for all of them (add_sums): of the four counts a block's
+// ends give, three are enough, as the ends' positions alternate.
+struct block_sums {
+    std::int64_t all = 0, odd = 0, odd_even = 0;
+    std::uint64_t other = 0; // bits of bytes neither digits nor white space, of leading zeros, of words too long
+};
+
+// The next 64 bytes, whose digits are d, odd digits odd and '0' bytes zero,
+// their other bytes being white space where plain is all ones: the
+// carry's bits moved on, the ends counted into s, what only the exact
+// reader reads noted there; the words too long too, unless the loop finds
+// those within the block (runs_here) or across two (across_here) itself.
+// Always inline, so that each path's loop has it built with that path's
+// instructions, its prefix parity too: g++ inlines a function built for a
+// path's instructions only into one built for them.
+#if defined(__GNUC__)
+#define PG_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define PG_ALWAYS_INLINE inline
+#endif
+template <std::uint64_t (*prefix)(std::uint64_t), bool runs_here = true, bool across_here = true>
+PG_ALWAYS_INLINE void add_block(scan_carry &c, block_sums &s, std::uint64_t d, std::uint64_t odd, std::uint64_t zero,
+                                std::uint64_t plain)
+{
+    const std::uint64_t before_digit = d << 1 | c.prev_digit;
+    // A '0' is a digit: one no digit comes before begins its word.  Neither
+    // test is ever true in a file of the fast way: gathered, with no branch.
+    s.other |= ~plain | (zero & ~before_digit) |
+               (runs_here     ? long_word_bits(d, c.tail)
+                : across_here ? std::uint64_t{long_across(d, c.tail)}
+                              : 0);
+    const std::uint64_t all = ~d & before_digit;
+    const std::uint64_t even = prefix(all) ^ (0 - c.parity);
+    const std::uint64_t odd_ends = all & (odd << 1 | c.prev_odd);
+    s.all += std::popcount(all);
+    s.odd += std::popcount(odd_ends);
+    s.odd_even += std::popcount(odd_ends & even);
+    c.parity = even >> 63;
+    c.prev_digit = d >> 63;
+    c.prev_odd = odd >> 63;
+}
+
+// The sums of the blocks since the last added to the carry's tallies.  The
+// ends at odd positions among all so far are half of them, rounded down.
+inline void add_sums(scan_carry &c, const block_sums &s)
+{
+    const std::int64_t ends = c.ends + s.all;
+    c.t.miss[1] += s.odd_even;
+    c.t.miss[0] += (ends >> 1) - (c.ends >> 1) - (s.odd - s.odd_even);
+    c.odd += s.odd;
+    c.ends = ends;
+    c.unusual = c.unusual || s.other != 0;
 }
 
 // A classifier's loop: the n / 64 blocks at p, n a multiple of 64.

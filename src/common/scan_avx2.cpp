@@ -1,18 +1,17 @@
 // The classifier of scan.h with AVX2: 64 bytes in two loads and a few
 // compares, and the prefix parity of a block in one carry-less multiply.
 #include "scan_avx2.h"
+#include "scan_x86.h"
 
 #ifdef PARITYGEN_X86_KERNELS
 
-// Compiled for AVX2 function by function, as the generator's kernel is, and run only where
-// the processor has it.
+// Compiled function by function for what scan_avx2.h declares, as the
+// generator's kernel is, and run only where the processor has all of it.
 #include <immintrin.h>
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
-#define PG_SCAN
-#else
-#define PG_SCAN __attribute__((target("avx2,pclmul,popcnt,bmi,bmi2,lzcnt")))
 #endif
+#define PG_SCAN PG_TARGET(SCAN_AVX2_TARGET)
 
 namespace {
 
@@ -28,37 +27,41 @@ PG_SCAN inline __m256i within(__m256i c, char lo, char n)
     return _mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(n)), d);
 }
 
-PG_SCAN inline void classify32(const unsigned char *p, std::uint32_t out[4])
+// 32 bytes' digits, bytes that are digits or white space, odd bytes and
+// '0' bytes.
+struct classes32 {
+    std::uint32_t digit, plain, odd, zero;
+};
+
+PG_SCAN inline classes32 classify32(const unsigned char *p)
 {
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-    out[0] = bits(within(c, '0', 9));
-    out[1] = bits(_mm256_or_si256(_mm256_cmpeq_epi8(c, _mm256_set1_epi8(' ')), within(c, '\t', 4)));
-    out[2] = bits(_mm256_slli_epi16(c, 7));
-    out[3] = bits(_mm256_cmpeq_epi8(c, _mm256_set1_epi8('0')));
-}
-
-// x times all ones without carries: bit i is the parity of bits 0 to i.
-PG_SCAN inline std::uint64_t prefix_clmul(std::uint64_t x)
-{
-    const __m128i ones = _mm_set1_epi8(-1);
-    const __m128i v = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(x)), ones, 0);
-    std::uint64_t r;
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(&r), v);
-    return r;
+    const __m256i digit = within(c, '0', 9);
+    const __m256i space = _mm256_or_si256(_mm256_cmpeq_epi8(c, _mm256_set1_epi8(' ')), within(c, '\t', 4));
+    return {bits(digit), bits(_mm256_or_si256(digit, space)), bits(_mm256_slli_epi16(c, 7)),
+            bits(_mm256_cmpeq_epi8(c, _mm256_set1_epi8('0')))};
 }
 
 } // namespace
 
 PG_SCAN void scan_blocks_avx2(scan_carry &b, const unsigned char *p, std::size_t n)
 {
+    // The carry in a local, as in the portable loop: the bytes may alias it.
+    scan_carry c = b;
+    block_sums s;
+    __m128i runs = _mm_setzero_si128();
     for (std::size_t i = 0; i < n; i += 64) {
-        std::uint32_t lo[4];
-        std::uint32_t hi[4];
-        classify32(p + i, lo);
-        classify32(p + i + 32, hi);
-        auto join = [&](int k) { return std::uint64_t{lo[k]} | std::uint64_t{hi[k]} << 32; };
-        scan_block<prefix_clmul>(b, {join(0), join(1), join(2), join(3)});
+        const classes32 lo = classify32(p + i);
+        const classes32 hi = classify32(p + i + 32);
+        const auto join = [](std::uint32_t l, std::uint32_t h) { return std::uint64_t{l} | std::uint64_t{h} << 32; };
+        const std::uint64_t d = join(lo.digit, hi.digit);
+        add_runs(runs, d);
+        add_block<prefix_clmul, false>(c, s, d, join(lo.odd, hi.odd) & d, join(lo.zero, hi.zero),
+                                       join(lo.plain, hi.plain));
     }
+    s.other |= any_runs(runs) ? 1 : 0;
+    add_sums(c, s);
+    b = c;
 }
 
 #endif

@@ -7,7 +7,7 @@
 // device for the other direction, as careful Unix tools do: reading a closed
 // standard input, or writing a closed standard output, then fails with
 // "Bad file descriptor", as it would have, instead of seeming to work.  The
-// first call of every program's main.
+// shell's first call (shell.h), before the program opens anything.
 void open_std_files();
 
 // Standard output in blocks of 64 KiB where it is not a terminal: a folder

@@ -1,23 +1,21 @@
 #include "cases.h"
 
 #include "answer_file.h"
-#include "case_name.h"
 #include "check.h"
 #include "files.h"
-#include "lock.h"
+#include "folder.h"
+#include "lengths.h"
 #include "report.h"
 #include "scan.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <string_view>
 #include <system_error>
-#include <vector>
-
-namespace fs = std::filesystem;
+#include <thread>
 
 namespace {
 
@@ -30,23 +28,28 @@ void add(std::string_view s)
     line.append(s);
 }
 
-void add_number(std::string &s, std::int64_t v)
+void add(std::int64_t v)
 {
     char digits[24];
     char *const end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-    s.append(digits, end);
+    line.append(digits, end);
 }
 
-void add(std::int64_t v)
-{
-    add_number(line, v);
-}
+// Who takes the cases' lines in place of standard output, if anyone, and
+// the line's name and words until the case's verdict is counted.
+case_taker taker = nullptr;
+std::string taken_name;
 
 // A case's line: the name it goes by, shown, then what became of it.
 template <typename... Part>
 void say(std::string_view name, const Part &...what)
 {
     line.clear();
+    if (taker != nullptr) {
+        taken_name.assign(name);
+        (add(what), ...);
+        return;
+    }
     add_shown_name(line, name);
     line += ": ";
     (add(what), ...);
@@ -63,51 +66,32 @@ judged unread(const std::string &name, const std::string &why)
     return judged::unread;
 }
 
-// What a folder's listing says of a name: not there, a plain file itself
-// (no link), or anything else, which is looked at before it is opened.  A
-// name named on the command line is looked at.
-enum class listed { absent, plain, look };
-
-// A case's two names as the folder's listing has them.
-struct case_files {
-    std::int64_t n = 0;
-    listed in = listed::absent, out = listed::absent;
-};
-
 // The case being judged: its two names, whether --write may mend it, and
-// the counts it adds to; and the folder held open that its files are
-// opened in by the names' parts from own on, if there is one.
+// the counts it adds to; and the folder they are in, which they reach by
+// their parts from own on.
 struct a_case {
     const std::string &in, &out;
     bool write;
     tally_of_verdicts &c;
-    folder_handle at = no_folder;
-    std::size_t own = 0;
+    const folder &dir;
+    std::size_t own;
 };
 
-// What stands under the answer file's name.
-enum class answer_state { read, not_plain, unread };
-
-// The answer file of the case, read into a, with what it holds as a
-// message shows it into was; why says what could not be read.
-answer_state look_at_answer(const a_case &k, listed seen, answer_text &a, std::string &was, std::string &why)
+// What stands under the answer file's name, read into a, with what it
+// holds as a message shows it into was; why says what could not be read.
+found look_at_answer(const a_case &k, listed seen, answer_text &a, std::string &was, std::string &why)
 {
     int err = 0;
-    if (seen == listed::look && file_kind_of(k.out.c_str() + k.own, err, k.at) == file_kind::other) {
-        if (err == 0)
-            return answer_state::not_plain;
+    const found f = read_answer_file(k.dir.at, k.out.c_str() + k.own, seen, a, &was, err);
+    if (f == found::unread)
         why = cannot("read", k.out, err);
-        return answer_state::unread;
-    }
-    if (seen != listed::absent)
-        why = read_answer(k.out, a, was, k.at, k.own);
-    return why.empty() ? answer_state::read : answer_state::unread;
+    return f;
 }
 
 // The answer file's own name, without its folder's.
 std::string short_name(const std::string &out)
 {
-    return fs::path(out).filename().string();
+    return out.substr(own_part(out));
 }
 
 // What the answer file a holds, against the answer v gives, said with
@@ -138,7 +122,7 @@ judged say_answer(const a_case &k, const verdict &v, const answer_text &a, const
 // keeps the verdict its answer file has, and its line says why.
 judged write_answer(const a_case &k, const verdict &v, const answer_text &a, const std::string &was)
 {
-    const std::string why = put_answer(k.out, v.answer);
+    const std::string why = put_answer(k.out, v.answer, k.dir.at, k.own);
     if (!why.empty()) {
         report(why);
         ++k.c.unwritten;
@@ -156,12 +140,13 @@ judged check_answer(const a_case &k, listed seen, const verdict &v)
     std::string was;
     std::string why;
     switch (look_at_answer(k, seen, a, was, why)) {
-    case answer_state::not_plain:
+    case found::not_plain:
         say(k.out, "not a plain file");
         return judged::malformed;
-    case answer_state::unread:
+    case found::unread:
         return unread(k.in, why);
-    case answer_state::read:
+    case found::file:
+    case found::none:
         break;
     }
     const bool right = a.is == answer_text::kind::number && a.v == v.answer;
@@ -179,15 +164,14 @@ judged check_cut(const a_case &k, listed seen, const verdict &v)
     answer_text a;
     std::string was;
     std::string why;
-    const answer_state at = v.cut ? look_at_answer(k, seen, a, was, why) : answer_state::read;
-    if (at == answer_state::unread)
+    const found at = v.cut ? look_at_answer(k, seen, a, was, why) : found::file;
+    if (at == found::unread)
         return unread(k.in, why);
-    if (!v.cut || at == answer_state::not_plain || a.is != answer_text::kind::none) {
+    if (!v.cut || at == found::not_plain || a.is != answer_text::kind::none) {
         say(k.in, malformed_text(v));
         return judged::malformed;
     }
-    say(k.in, "unfinished: no answer file, and " + cut_text(v) +
-                  (k.write ? "; no answer written to an unfinished input" : ""));
+    say(k.in, unfinished_text(v) + (k.write ? "; no answer written to an unfinished input" : ""));
     return judged::unfinished;
 }
 
@@ -196,19 +180,20 @@ judged check_case(const a_case &k, case_files seen)
 {
     in_file f;
     int err = 0;
-    // A FIFO or a device is never opened: opening one may wait, or do more.
-    const char *own = k.in.c_str() + k.own;
-    file_kind kind = seen.in == listed::plain ? file_kind::plain : file_kind_of(own, err, k.at);
-    if (kind == file_kind::plain)
-        kind = open_in(own, f, err, k.at);
-    if (kind == file_kind::none || err != 0)
-        return unread(k.in, cannot("read", k.in, err != 0 ? err : ENOENT));
-    if (kind != file_kind::plain) {
+    switch (open_case_input(k.dir.at, k.in.c_str() + k.own, seen.in, f, err)) {
+    case found::unread:
+    case found::none:
+        return unread(k.in, cannot("read", k.in, err));
+    case found::not_plain:
         say(k.in, "not a plain file");
         return judged::malformed;
+    case found::file:
+        break;
     }
     verdict v;
     const bool read = read_input(f, v, err);
+    if (read)
+        bound_length(f, v);
     close_in(f);
     if (!read)
         return unread(k.in, cannot("read", k.in, err));
@@ -220,140 +205,66 @@ judged check_case(const a_case &k, case_files seen)
 void count(tally_of_verdicts &c, judged j)
 {
     ++c.of[static_cast<std::size_t>(j)];
-}
-
-// The case number and kind of a name of the folder's listing, if it is a
-// case's, added to cases: the table has a row a name, in listing order.
-void add_listed(std::vector<case_files> &cases, std::string_view name, bool plain)
-{
-    case_files f;
-    const bool is_in = case_number(name, ".in", f.n);
-    if (!is_in && !case_number(name, ".out", f.n))
-        return;
-    (is_in ? f.in : f.out) = plain ? listed::plain : listed::look;
-    cases.push_back(f);
-}
-
-// The rows in case-number order, a case's two names in one row.
-void by_case(std::vector<case_files> &cases)
-{
-    std::sort(cases.begin(), cases.end(), [](const case_files &a, const case_files &b) { return a.n < b.n; });
-    std::size_t m = 0;
-    for (const case_files &f : cases) {
-        if (m > 0 && cases[m - 1].n == f.n) {
-            // A row holds one name; a case has each name once.
-            case_files &both = cases[m - 1];
-            if (f.in != listed::absent)
-                both.in = f.in;
-            if (f.out != listed::absent)
-                both.out = f.out;
-        } else {
-            cases[m++] = f;
-        }
-    }
-    cases.resize(m);
-}
-
-// A folder held open for as long as its cases are read.
-struct held_folder {
-    folder_handle at;
-    explicit held_folder(folder_handle d) : at(d) {}
-    held_folder(const held_folder &) = delete;
-    held_folder &operator=(const held_folder &) = delete;
-    ~held_folder() { let_go(at); }
-};
-
-// The name of case n's file with suffix, after the folder's part of every
-// name, in name: the same buffer for every case.
-void name_case(std::string &name, std::size_t folder, std::int64_t n, std::string_view suffix)
-{
-    name.resize(folder);
-    name += '.';
-    add_number(name, n);
-    name.append(suffix);
-}
-
-// Whether an input file of the table has no answer file beside it: the
-// case a run writes, from the moment it begins.
-bool lacks_an_answer(const std::vector<case_files> &cases)
-{
-    return std::any_of(cases.begin(), cases.end(),
-                       [](const case_files &f) { return f.in != listed::absent && f.out == listed::absent; });
+    if (taker != nullptr)
+        taker(taken_name, line, j);
 }
 
 } // namespace
 
-bool shows_a_run(const std::string &dir)
+void take_cases(case_taker t)
 {
-    std::vector<case_files> cases;
-    bool temporary = false;
-    list_folder(dir, [&](std::string_view name, bool plain) {
-        add_listed(cases, name, plain);
-        temporary = temporary || (name.size() > 4 && name.substr(name.size() - 4) == ".tmp" &&
-                                  name.find(".out.") != std::string_view::npos);
-    });
-    by_case(cases);
-    return temporary || lacks_an_answer(cases);
+    taker = t;
 }
 
-bool run_now(const std::string &dir, bool shows_one)
+void say_run(const folder &f)
 {
-    return shows_one && folder_busy(dir.c_str());
+    report("a run is writing in " + shown_folder(f.name) + " now; its last case may be unfinished");
 }
 
-void say_run(const std::string &dir)
+void check_folder(folder &f, bool write, tally_of_verdicts &c)
 {
-    report("a run is writing in " + shown_folder(dir) + " now; its last case may be unfinished");
-}
-
-void check_folder(const std::string &dir, bool named, bool write, tally_of_verdicts &c)
-{
-    std::vector<case_files> cases;
-    const std::error_code ec =
-        list_folder(dir, [&cases](std::string_view name, bool plain) { add_listed(cases, name, plain); });
-    if (ec) {
-        report("cannot read folder " + shown_name(dir) + ": " + ec.message());
+    if (const std::error_code ec = list_cases(f)) {
+        report("cannot read folder " + shown_name(f.name) + ": " + ec.message());
         ++c.unread_folders;
         return;
     }
-    if (cases.empty()) {
-        report("no test cases in " + shown_folder(dir) + " (files named .N.in and .N.out)");
+    if (f.cases.empty()) {
+        report("no test cases in " + shown_folder(f.name) + " (files named .N.in and .N.out)");
         ++c.empty_folders;
         return;
     }
-    by_case(cases);
-    if (!write && run_now(dir, lacks_an_answer(cases)))
-        say_run(dir);
-    std::string in = named ? in_folder(dir, "") : std::string();
-    std::string out = in;
-    const std::size_t folder = in.size();
-    const held_folder held(named ? hold_folder(dir.c_str()) : no_folder);
-    const std::size_t own = held.at == no_folder ? 0 : folder;
-    for (const case_files &has : cases) {
-        name_case(in, folder, has.n, ".in");
-        name_case(out, folder, has.n, ".out");
+    if (!write && run_now(f))
+        say_run(f);
+    std::string in;
+    std::string out;
+    const std::size_t own = f.at == no_folder ? 0 : f.shown.size();
+    for (const case_files &has : f.cases) {
+        case_file_name(f, in, has.n, ".in");
+        case_file_name(f, out, has.n, ".out");
         if (has.in == listed::absent) {
             say(out, "answer without an input file");
             count(c, judged::alone);
         } else {
-            count(c, check_case({in, out, write, c, held.at, own}, has));
+            count(c, check_case({in, out, write, c, f, own}, has));
         }
     }
 }
 
-void check_file(const std::string &name, bool write, tally_of_verdicts &c)
+void check_file(const folder &f, const std::string &name, bool write, tally_of_verdicts &c)
 {
-    int err = 0;
-    const file_kind k = file_kind_of(name.c_str(), err);
-    if (k == file_kind::none || err != 0) {
-        count(c, unread(name, cannot("read", name, err != 0 ? err : ENOENT)));
-        return;
-    }
-    if (k == file_kind::other) {
-        say(name, "not a plain file");
-        count(c, judged::malformed);
-        return;
-    }
     const std::string out = name.substr(0, name.size() - 3) + ".out";
-    count(c, check_case({name, out, write, c, no_folder, 0}, {0, listed::look, listed::look}));
+    const std::size_t own = f.at == no_folder ? 0 : own_part(name);
+    count(c, check_case({name, out, write, c, f, own}, {0, listed::look, listed::look}));
+}
+
+void pause_for_tests()
+{
+    // The tests rename a folder under a run that has read and locked it:
+    // the run waits here, before its first case, until the folder named
+    // there is made.
+    const char *until = std::getenv("PARITYCHECK_TEST_WAIT_FOR");
+    if (until == nullptr)
+        return;
+    for (int k = 0; k < 6000 && !is_folder(until); ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }

@@ -6,12 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#endif
-
 namespace {
 
 // A byte of UTF-16 input left without the other half of its character.
@@ -150,33 +144,7 @@ void start(input &in)
     in.seen = 0;
 }
 
-// Text mode would end a file at its first 0x1A byte and drop its CRs, so
-// on Windows a file or pipe is read as bytes, as everywhere else.  A
-// console keeps its text mode, where Ctrl+Z and Enter end the input.
-// GetConsoleMode tells a console; _isatty would take NUL for one too.
-void stdin_as_bytes()
-{
-#ifdef _WIN32
-    int fd = _fileno(stdin);
-    DWORD mode = 0;
-    if (fd >= 0) {
-        // The C runtime gives the handle as an intptr_t.
-        auto *h = reinterpret_cast<HANDLE>(_get_osfhandle(fd)); // NOLINT(performance-no-int-to-ptr)
-        if (h != INVALID_HANDLE_VALUE && !GetConsoleMode(h, &mode))
-            _setmode(fd, _O_BINARY);
-    }
-#endif
-}
-
 } // namespace
-
-input stdin_input()
-{
-    stdin_as_bytes();
-    input in;
-    in.f = stdin;
-    return in;
-}
 
 std::string quoted(const token &t)
 {

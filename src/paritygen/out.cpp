@@ -17,13 +17,9 @@ bool note_failure(out &o, const char *what)
 
 namespace {
 
-// Our buffer is the only one; the stream's own would copy every byte twice.
 bool opened(out &o, const char *failed_to)
 {
-    if (!o.f)
-        return note_failure(o, failed_to);
-    std::setvbuf(o.f, nullptr, _IONBF, 0);
-    return true;
+    return o.h != no_file || note_failure(o, failed_to);
 }
 
 void start(out &o, const char *name)
@@ -40,15 +36,15 @@ void start(out &o, const char *name)
 bool open_out(out &o, const char *name)
 {
     start(o, name);
-    o.f = create(name);
+    o.h = create(name);
     return opened(o, "create");
 }
 
-bool begin_out(out &o, bool stale)
+bool begin_out(out &o, const char *in, const char *out_name, bool stale)
 {
-    const begun b = begin_case(stale);
-    start(o, b.name);
-    o.f = b.f;
+    const begun b = begin_case(in, out_name, stale);
+    start(o, b.on_answer ? out_name : in);
+    o.h = b.h;
     errno = b.err;
     return opened(o, b.failed_to);
 }
@@ -56,7 +52,7 @@ bool begin_out(out &o, bool stale)
 bool flush_out(out &o)
 {
     errno = 0;
-    if (o.n != 0 && std::fwrite(o.buf, 1, o.n, o.f) != o.n)
+    if (o.n != 0 && !write_all(o.h, o.buf, o.n))
         return note_failure(o, "write");
     o.n = 0;
     return true;
@@ -69,8 +65,8 @@ bool close_out(out &o, case_step s)
     if (!flush_out(o))
         return false;
     errno = 0;
-    int rc = close_file(o.f, s);
-    o.f = nullptr;
+    const int rc = close_file(o.h, s);
+    o.h = no_file;
     if (rc != 0)
         return note_failure(o, "close");
     return true;
@@ -78,8 +74,8 @@ bool close_out(out &o, case_step s)
 
 left_over discard(out &o)
 {
-    if (o.f)
-        std::fclose(o.f);
-    o.f = nullptr;
+    if (o.h != no_file)
+        close_file(o.h, case_step::none);
+    o.h = no_file;
     return drop_case();
 }

@@ -1,5 +1,6 @@
-// A test file being written: our own buffer in front of an unbuffered
-// stream, every write checked, and the system's reason kept for the message.
+// A test file being written: our own buffer in front of the file, handed to
+// the system in whole writes, every write checked, and the system's reason
+// kept for the message.
 #pragma once
 
 #include "guard.h"
@@ -8,11 +9,10 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 struct out {
-    std::FILE *f = nullptr;
+    case_file h = no_file;
     const char *name = nullptr;
     const char *failed_to = nullptr; // what failed first: "create", "write", "close"...
     int err = 0;                     // and the system's reason, 0 if it gave none
@@ -26,11 +26,11 @@ struct out {
 // same bytes, CR LF line ends included.
 bool open_out(out &o, const char *name);
 
-// Opens the case's input file the same way, and begins the case with it,
-// removing an earlier run's answer file where stale says one may stand
-// (begin_case, guard.h).  failed_to may then be "remove", on the answer
-// file, or "empty".
-bool begin_out(out &o, bool stale);
+// Opens the case's input file in, the same way, and begins the case whose
+// answer file is out_name with it, removing an earlier run's answer file where
+// stale says one may stand (begin_case, guard.h).  failed_to may then be
+// "remove", on out_name, or "empty".
+bool begin_out(out &o, const char *in, const char *out_name, bool stale);
 
 // Hands the buffer to the system.
 bool flush_out(out &o);

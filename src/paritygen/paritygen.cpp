@@ -10,25 +10,22 @@
 
 #include "answer.h"
 #include "guard.h"
-#include "help.h"
 #include "input.h"
 #include "lock.h"
 #include "out.h"
 #include "report.h"
 #include "rng.h"
+#include "shell.h"
 #include "space.h"
 #include "stale.h"
-#include "std_files.h"
 #include "values.h"
 #include "values_loop.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
-#include <string_view>
 
 // The current case's file names; room for the most negative case number too.
 char infile[32];
@@ -47,27 +44,6 @@ const char usage[] = "Usage: paritygen < LENGTHS\n"
                      "\n"
                      "Status: 0 done, 1 a failure, said on standard error; the case it cut short\n"
                      "is removed.  'man paritygen' says more.\n";
-
-// --help or --version as the only argument: what it asks for, printed,
-// and the status to end with; -1 for any other command line, which the run
-// ignores.
-int answer_alone(int argc, char **argv)
-{
-    if (argc != 2)
-        return -1;
-    const std::string_view a = argv[1];
-    if (asks_for_help(a))
-        std::fputs(usage, stdout);
-    else if (a == "--version")
-        std::puts("paritygen " PARITYGEN_VERSION);
-    else
-        return -1;
-    if (std::fflush(stdout) != 0) {
-        report(cannot("write", "standard output", errno));
-        return 1;
-    }
-    return 0;
-}
 
 // Every failure ends here: its one line on standard error, and status 1.
 int fail(const std::string &why)
@@ -142,34 +118,35 @@ bool read_count(input &in, std::int64_t &n, std::string &why)
     return why.empty();
 }
 
-// Case i's length, read once its input file is open, or why there is
-// none to go by: the input failed or ended, held no number, or a number
-// whose smallest input file the disk cannot hold.
-bool read_length(input &in, std::int64_t i, std::int64_t &m, std::string &why)
+// Case i's length, read once its input file is open, and its length's line
+// with its CR LF, or why there is none to go by: the input failed or ended,
+// held no number, or a number whose case the disk cannot hold, with the
+// values r is to give.
+bool read_length(input &in, std::int64_t i, disk &room, const rng &r, std::int64_t &m, std::int64_t &line,
+                 std::string &why)
 {
     const token len = next_num(in);
     m = len.v;
+    line = static_cast<std::int64_t>(std::to_string(m).size()) + 2;
     if (len.kind == got::error) {
         why = unreadable(len);
     } else if (len.kind != got::num) {
         why = "case " + std::to_string(i) + ": expected an array length, found " + found(len);
-    } else {
-        const auto line = static_cast<std::int64_t>(std::to_string(m).size()) + 2;
-        if (const std::string too_long = cannot_fit(m, line); !too_long.empty())
-            why = "case " + std::to_string(i) + ": " + too_long;
+    } else if (const std::string no = cannot_fit(room, m, line, r); !no.empty()) {
+        why = "case " + std::to_string(i) + ": " + no;
     }
     return why.empty();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The run: the case count, then each case as its length comes.
+int generate(int argc, char **argv)
 {
-    open_std_files();
-    report_as("paritygen");
-    if (const int status = answer_alone(argc, argv); status >= 0)
-        return status;
-    guard_case(infile, outfile);
+    // --help or --version as the only argument answers at once and touches
+    // nothing; any other command line is ignored.
+    if (argc == 2)
+        if (const shell_ask a = shell_word(argv[1]); a != shell_ask::nothing)
+            return answer(a);
+    guard_cases();
     // Before anything is read or touched, so that a second run in the
     // folder leaves it as it was.
     // A folder that cannot be locked is written as if alone, without a
@@ -185,6 +162,7 @@ int main(int argc, char **argv)
 
     stale earlier = find_stale();
     rng r;
+    disk room;
     out o;
     for (std::int64_t k = 0; k < n; ++k) {
         std::int64_t i = k + 10;
@@ -194,10 +172,11 @@ int main(int argc, char **argv)
         // The case begins as its input file is opened, which is before its
         // length is asked for; an earlier run's answer goes only once the
         // input file is known to be writable (guard.h).
-        if (!begin_out(o, has_stale(earlier, i)))
+        if (!begin_out(o, infile, outfile, has_stale(earlier, i)))
             return abandon(o, io_error(o));
         std::int64_t m = 0;
-        if (!read_length(in, i, m, why))
+        std::int64_t line = 0;
+        if (!read_length(in, i, room, r, m, line, why))
             return abandon(o, why);
         if (!write_num(o, m) || !write_str(o, "\r\n", 2))
             return abandon(o, io_error(o));
@@ -210,6 +189,16 @@ int main(int argc, char **argv)
         // finds every finished case whole on disk.
         if (!open_out(o, outfile) || !write_num(o, answer(tallies)) || !close_out(o, case_step::finishes_case))
             return abandon(o, io_error(o));
+        took(room, m, line);
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const program paritygen{
+        .name = "paritygen", .version = "paritygen " PARITYGEN_VERSION, .usage = usage, .trouble = 1, .options = false};
+    return run_program(paritygen, argc, argv, generate);
 }

@@ -5,13 +5,19 @@
 
 #include <windows.h>
 
-std::int64_t free_space()
+disk_space free_space()
 {
-    // The bytes free to this user, under a quota too.
+    // The bytes free to this user, under a quota too, and the cluster, in
+    // which a file takes its room.
     ULARGE_INTEGER mine;
-    if (!GetDiskFreeSpaceExW(L".", &mine, nullptr, nullptr))
-        return -1;
-    return mine.QuadPart > static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max())
-               ? std::numeric_limits<std::int64_t>::max()
-               : static_cast<std::int64_t>(mine.QuadPart);
+    DWORD sectors = 0;
+    DWORD bytes = 0;
+    DWORD clusters = 0;
+    DWORD total = 0;
+    if (!GetDiskFreeSpaceExW(L".", &mine, nullptr, nullptr) ||
+        !GetDiskFreeSpaceW(nullptr, &sectors, &bytes, &clusters, &total))
+        return {};
+    const auto most = static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max());
+    return {mine.QuadPart > most ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(mine.QuadPart),
+            static_cast<std::int64_t>(sectors) * bytes};
 }

@@ -1,23 +1,18 @@
 #include "stale.h"
 
 #include "case_name.h"
+#include "files.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <string>
-#include <system_error>
-
-namespace fs = std::filesystem;
 
 stale find_stale()
 {
     stale s;
-    std::error_code ec;
-    for (fs::directory_iterator it(".", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::error_code ec = list_folder(no_folder, [&s](std::string_view name, bool /*plain*/) {
         std::int64_t n;
-        if (case_number(it->path().filename().string(), ".out", n))
+        if (case_number(name, ".out", n))
             s.cases.push_back(n);
-    }
+    });
     if (ec) {
         s.unknown = true;
         s.cases.clear();

@@ -12,17 +12,15 @@
 
 #ifdef PARITYGEN_X86_KERNELS
 
-// Compiled for AVX2 function by function: the rest of the program keeps the
-// platform's baseline (the 32-bit Windows build runs on processors without
-// even SSE2), and the processor is asked before the path is taken.
+// Compiled function by function for what values_avx2.h declares: the rest
+// of the program keeps the platform's baseline (the 32-bit Windows build
+// runs on processors without even SSE2), and the processor is asked before
+// the path is taken.
 #include <immintrin.h>
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
-// Visual C++ takes the AVX2 intrinsics in any function, without /arch.
-#define PG_AVX2
-#else
-#define PG_AVX2 __attribute__((target("avx2")))
 #endif
+#define PG_AVX2 PG_TARGET(VALUES_AVX2_TARGET)
 
 namespace {
 

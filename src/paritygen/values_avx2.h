@@ -1,6 +1,6 @@
 // The AVX2 kernel of the values (values_avx2.cpp), a row of the table in
 // values_loop.cpp: put_values' contract and results, eight positions a
-// turn.  Run only where cpu_has_avx2().
+// turn.
 #pragma once
 
 #include "answer.h"
@@ -10,5 +10,10 @@
 #include <cstdint>
 
 #ifdef PARITYGEN_X86_KERNELS
+// What its functions are built with, and so what it runs only where the
+// processor has.
+#define VALUES_AVX2_TARGET "avx2"
+inline constexpr cpu_set values_avx2_needs = target_set(VALUES_AVX2_TARGET);
+
 char *put_values_avx2(char *p, const char *end, std::int64_t j, std::int64_t until, rng &r, tally &t);
 #endif

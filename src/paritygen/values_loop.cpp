@@ -11,12 +11,12 @@ namespace {
 
 // Every path of this build.
 const kernel<path> kernels[] = {
-    {{"portable", put_values}, always},
+    {{"portable", put_values}, 0},
 #ifdef PARITYGEN_X86_KERNELS
-    {{"avx2", put_values_avx2}, cpu_has_avx2},
+    {{"avx2", put_values_avx2}, values_avx2_needs},
 #endif
 #ifdef PARITYGEN_ARM_KERNELS
-    {{"neon", put_values_neon}, cpu_has_neon},
+    {{"neon", put_values_neon}, values_neon_needs},
 #endif
 };
 

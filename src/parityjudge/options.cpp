@@ -1,10 +1,12 @@
 #include "options.h"
 
 #include "report.h"
+#include "shell.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string_view>
@@ -32,10 +34,14 @@ const char usage[] = "Usage: parityjudge [OPTION]... [--] COMMAND [ARG]...\n"
 
 namespace {
 
-bool whole(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t &v)
+// A whole number from lo to hi; range says which where s is none.
+bool whole(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t &v, std::string &range)
 {
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc{} && end == s.data() + s.size() && v >= lo && v <= hi;
+    if (ec == std::errc{} && end == s.data() + s.size() && v >= lo && v <= hi)
+        return true;
+    range = std::to_string(lo) + " to " + std::to_string(hi);
+    return false;
 }
 
 // Decimals with a point: "2", "0.5", ".25"; no sign, no exponent.  Read
@@ -49,6 +55,17 @@ bool decimal(const std::string &s, double &v)
     return std::isfinite(v);
 }
 
+// The same from lo to hi, with range as whole gives it.
+bool decimal(const std::string &s, double lo, double hi, double &v, std::string &range)
+{
+    if (decimal(s, v) && v >= lo && v <= hi)
+        return true;
+    char text[64];
+    std::snprintf(text, sizeof text, "%g to %g", lo, hi);
+    range = text;
+    return false;
+}
+
 bool takes_value(const std::string &a)
 {
     static const char *const valued[] = {"--tests",        "--case", "--time-limit", "--memory-limit",
@@ -57,8 +74,8 @@ bool takes_value(const std::string &a)
 }
 
 // Sets option a, one that takes a value, to value; false when it is no
-// value for it.
-bool set(const std::string &a, const std::string &value, options &o)
+// value for it, with the values it takes in range where they are a range.
+bool set(const std::string &a, const std::string &value, options &o, std::string &range)
 {
     std::int64_t n = 0;
     if (a == "--tests") {
@@ -72,25 +89,27 @@ bool set(const std::string &a, const std::string &value, options &o)
         if (number.size() > 4 && number[0] == '.' && number.ends_with(".in"))
             number = number.substr(1, number.size() - 4);
         o.cases.push_back(n);
-        return whole(number, INT64_MIN, INT64_MAX, o.cases.back());
+        return whole(number, INT64_MIN, INT64_MAX, o.cases.back(), range);
     }
     if (a == "--time-limit")
-        return decimal(value, o.lim.cpu) && o.lim.cpu > 0 && o.lim.cpu <= 86400;
+        // A millisecond, as the lines show times, up to a day.
+        return decimal(value, 0.001, 86400, o.lim.cpu, range);
     if (a == "--memory-limit") {
-        const bool good = whole(value, 1, std::int64_t{1} << 20, n);
+        const bool good = whole(value, 1, std::int64_t{1} << 20, n, range);
         o.lim.memory = n << 20;
         return good;
     }
     if (a == "--format") {
         o.json = value == "json";
+        range = "lines or json";
         return value == "json" || value == "lines";
     }
     if (a == "--output-limit") {
-        const bool good = whole(value, 1, 4096, n);
+        const bool good = whole(value, 1, 4096, n, range);
         o.lim.output = n << 20;
         return good;
     }
-    const bool good = whole(value, 1, 256, n);
+    const bool good = whole(value, 1, 256, n, range);
     o.jobs = static_cast<int>(n);
     return good;
 }
@@ -101,14 +120,13 @@ asked parse(const std::vector<std::string> &args, options &o, std::string &why)
 {
     for (std::size_t k = 0; k < args.size(); ++k) {
         std::string a = args[k];
+        // Before the command's first word: /? is one on Windows.
+        if (const shell_ask s = shell_word(a); s != shell_ask::nothing)
+            return s == shell_ask::help ? asked::help : asked::version;
         if (a == "--" || a.empty() || a[0] != '-' || a == "-") {
             o.command.assign(args.begin() + static_cast<std::ptrdiff_t>(k + (a == "--" ? 1 : 0)), args.end());
             break;
         }
-        if (a == "-h" || a == "--help")
-            return asked::help;
-        if (a == "--version")
-            return asked::version;
         if (a == "--mistakes") {
             o.mistakes = true;
             continue;
@@ -118,7 +136,7 @@ asked parse(const std::vector<std::string> &args, options &o, std::string &why)
         std::string value = eq == std::string::npos ? "" : a.substr(eq + 1);
         a = a.substr(0, eq);
         if (!takes_value(a)) {
-            why = "unknown option '" + shown_name(a) + "'";
+            why = unknown_option(a);
             return asked::wrong;
         }
         if (eq == std::string::npos) {
@@ -128,13 +146,8 @@ asked parse(const std::vector<std::string> &args, options &o, std::string &why)
             }
             value = args[k];
         }
-        if (!set(a, value, o)) {
-            // Appended, not joined by +, where g++ 12 warns of an overlap
-            // that cannot be.
-            why = "'";
-            why += shown_name(value);
-            why += "' is not a value for ";
-            why += shown_name(a);
+        if (std::string range; !set(a, value, o, range)) {
+            why = not_a_value(value, a, range);
             return asked::wrong;
         }
     }

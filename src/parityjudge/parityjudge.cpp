@@ -6,15 +6,15 @@
 // that sums up.  Status 0 when every case is accepted (every mistake
 // caught), 1 when one is not or the folder holds no case, 2 for trouble.
 
-#include "case_name.h"
 #include "check.h"
 #include "files.h"
+#include "folder.h"
 #include "judge.h"
 #include "mistakes.h"
 #include "options.h"
 #include "report.h"
 #include "run.h"
-#include "scan.h"
+#include "shell.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,19 +24,10 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
 namespace {
-
-int status = 0; // the worst so far
-
-void error(const std::string &why)
-{
-    report(why);
-    status = 2;
-}
 
 // On a terminal, standard error's last line shows how far the judging has
 // got; each line of standard output is written over it.
@@ -53,7 +44,7 @@ void say(const std::string &line)
     }
     std::fputs(line.c_str(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
+    flush_line();
 }
 
 // "judged 12 of 20, 0:04 left", the time left from the pace so far.
@@ -167,30 +158,28 @@ struct a_case {
     }
 };
 
+// The folder of cases, held from its listing on: every case's files are
+// read in the folder listed.
+folder tests_folder;
+
 // The cases of the folder, in case-number order; false, said, when it
 // cannot be read.
 bool list_cases(const options &o, std::vector<a_case> &cases)
 {
-    std::map<std::int64_t, bool> found; // whether it has an answer file
-    std::map<std::int64_t, bool> answers;
-    const std::error_code ec = list_folder(o.tests, [&](std::string_view name, bool /*plain*/) {
-        std::int64_t n;
-        if (case_number(name, ".in", n))
-            found.emplace(n, false);
-        else if (case_number(name, ".out", n))
-            answers[n] = true;
-    });
-    if (ec) {
-        error("cannot read folder " + shown_name(o.tests) + ": " + ec.message());
+    tests_folder = open_folder(o.tests, true);
+    if (const std::error_code ec = ::list_cases(tests_folder)) {
+        report("cannot read folder " + shown_name(o.tests) + ": " + ec.message());
         return false;
     }
-    for (auto &[n, has_out] : found)
-        has_out = answers.contains(n);
+    std::map<std::int64_t, bool> found; // whether it has an answer file
+    for (const case_files &f : tests_folder.cases)
+        if (f.in != listed::absent)
+            found.emplace(f.n, f.out != listed::absent);
     if (!o.cases.empty()) {
         std::map<std::int64_t, bool> asked;
         for (const std::int64_t n : o.cases) {
             if (!found.contains(n)) {
-                error("no case " + std::to_string(n) + " in " + shown_folder(o.tests));
+                report("no case " + std::to_string(n) + " in " + shown_folder(o.tests));
                 return false;
             }
             asked[n] = found[n];
@@ -202,88 +191,66 @@ bool list_cases(const options &o, std::vector<a_case> &cases)
     return true;
 }
 
-// Whether the case has no answer file, or an empty one, as a run leaves
-// it while the case is unfinished.
-bool no_answer(const std::string &tests, const a_case &c)
+// The answer file of the case, read; found::none where it has none.
+found read_answer(const a_case &c, answer_text &a)
 {
-    if (!c.has_out)
-        return true;
-    const std::string path = in_folder(tests, c.out());
-    in_file f;
     int err = 0;
-    if (file_kind_of(path.c_str(), err) != file_kind::plain || open_in(path.c_str(), f, err) != file_kind::plain)
-        return false;
-    const bool empty = f.size == 0;
-    close_in(f);
-    return empty;
-}
-
-// What the checker says of an input that is not well formed: one that ends
-// where a run writing it could have stopped, with no answer beside it, is
-// unfinished; any other is malformed.
-std::string not_well_formed(const std::string &tests, const a_case &c, const verdict &v)
-{
-    if (v.cut && no_answer(tests, c))
-        return "unfinished: no answer file, and " + cut_text(v);
-    return malformed_text(v);
+    return read_answer_file(tests_folder.at, own_name(tests_folder, in_folder(tests_folder.name, c.out())),
+                            c.has_out ? listed::look : listed::absent, a, nullptr, err);
 }
 
 // The verdict the values of the case's input give; false, with the words
-// of its line, when it is not to be run.
-bool read_case(const std::string &tests, const a_case &c, verdict &v, std::string &words)
+// of its line, when it is not to be run.  A file that cannot be read is
+// said on standard error too, and sets unread: trouble.
+bool read_case(const std::string &tests, const a_case &c, verdict &v, std::string &words, bool &unread)
 {
     const std::string path = in_folder(tests, c.in());
-    in_file f;
     int err = 0;
-    file_kind k = file_kind_of(path.c_str(), err);
-    if (k == file_kind::plain)
-        k = open_in(path.c_str(), f, err);
-    if (k == file_kind::none || err != 0) {
-        words = cannot("read", c.in(), err != 0 ? err : ENOENT);
-        error(cannot("read", path, err != 0 ? err : ENOENT));
+    switch (read_case_input(tests_folder.at, own_name(tests_folder, path), listed::look, v, err)) {
+    case found::none:
+    case found::unread:
+        words = cannot("read", c.in(), err);
+        report(cannot("read", path, err));
+        unread = true;
         return false;
-    }
-    if (k != file_kind::plain) {
+    case found::not_plain:
         words = "not a plain file";
         return false;
+    case found::file:
+        break;
     }
-    const bool read = read_input(f, v, err);
-    close_in(f);
-    if (!read) {
-        words = cannot("read", c.in(), err);
-        error(cannot("read", path, err));
-        return false;
-    }
-    if (!v.ok) {
-        words = not_well_formed(tests, c, v);
-        return false;
-    }
-    return true;
+    if (v.ok)
+        return true;
+    // One that ends where a run writing it could have stopped, with no
+    // answer beside it (or an empty one, as a run leaves it while the case
+    // is unfinished), is unfinished; any other is malformed.
+    answer_text a;
+    const found f = v.cut ? read_answer(c, a) : found::file;
+    const bool none = f == found::none || (f == found::file && a.is == answer_text::kind::none);
+    words = v.cut && none ? unfinished_text(v) : malformed_text(v);
+    return false;
 }
 
 // What the answer file says beside the values, when it disagrees.
-std::string answer_note(const std::string &tests, const a_case &c, std::int64_t answer)
+std::string answer_note(const std::string & /*tests*/, const a_case &c, std::int64_t answer)
 {
     if (!c.has_out)
         return "";
-    const std::string path = in_folder(tests, c.out());
-    in_file f;
-    int err = 0;
-    if (file_kind_of(path.c_str(), err) != file_kind::plain || open_in(path.c_str(), f, err) != file_kind::plain)
+    answer_text a;
+    switch (read_answer(c, a)) {
+    case found::not_plain:
+    case found::unread:
         return " (" + c.out() + " is not a plain file)";
-    answer_reader r;
-    char buf[4096];
-    std::int64_t got;
-    // Past a few words it is wrong whatever follows.
-    while (r.words < 2 && (got = read_in(f, buf, sizeof buf, r.pos, err)) > 0)
-        feed_answer(r, buf, static_cast<std::size_t>(got));
-    close_in(f);
-    const answer_text a = finish_answer(r);
+    case found::none:
+    case found::file:
+        break;
+    }
     if (a.is == answer_text::kind::number && a.v == answer)
         return "";
     if (a.is == answer_text::kind::number)
         return " (" + c.out() + " is wrong: it holds " + std::to_string(a.v) + ")";
-    return " (" + c.out() + " is wrong: it holds " + (r.words == 0 ? "nothing" : "no one number") + ")";
+    return " (" + c.out() + " is wrong: it holds " + (a.is == answer_text::kind::none ? "nothing" : "no one number") +
+           ")";
 }
 
 // An argument that names a file where the judge was started names it from
@@ -304,8 +271,8 @@ solution solution_of(const std::string &path, const std::vector<std::string> &co
 // as soon as those before it are in, and the counts.
 class judging {
 public:
-    judging(const options &opts, const std::vector<a_case> &list, std::int64_t (&counts)[verdicts])
-        : o(opts), cases(list), of(counts)
+    judging(const options &opts, const std::vector<a_case> &list, std::int64_t (&counts)[verdicts], bool &unread_file)
+        : o(opts), cases(list), of(counts), unread(unread_file)
     {
     }
 
@@ -316,7 +283,7 @@ public:
         verdict v;
         std::string words;
         pending &p = waiting[i];
-        if (!read_case(o.tests, c, v, words)) {
+        if (!read_case(o.tests, c, v, words, unread)) {
             p.line = c.in() + ": not run: " + words;
             p.object = json_case(c.in(), judged::not_run, "not run: " + words, nullptr, 0);
             p.ready = true;
@@ -351,7 +318,6 @@ public:
         if (!r.left.empty()) {
             words += "; its folder " + shown_name(r.left);
             ++left;
-            status = 2;
         }
         p.line = cases[i].in() + ": " + words;
         p.object = json_case(cases[i].in(), v, words, &r, r.wall);
@@ -405,12 +371,13 @@ public:
         }
         if (!ran) {
             flush();
-            error(trouble);
+            report(trouble);
         }
         return ran;
     }
 
-    // The summary; the status the verdicts give.
+    // The summary; the status the verdicts give, 2 where a run's folder
+    // is left.
     int sum_up()
     {
         std::string sum = summary(of, slowest, slowest_cpu);
@@ -420,6 +387,8 @@ public:
             json_rest = json_counts(of, slowest, false) + ", \"folders_left\": " + std::to_string(left);
         else
             say(sum);
+        if (left > 0)
+            return 2;
         return of[0] == static_cast<std::int64_t>(cases.size()) && !cases.empty() ? 0 : 1;
     }
 
@@ -432,6 +401,7 @@ private:
     const options &o;
     const std::vector<a_case> &cases;
     std::int64_t (&of)[verdicts];
+    bool &unread; // a case's file could not be read
     std::map<std::size_t, pending> waiting;
     std::size_t shown = 0;
     std::string in, slowest;
@@ -454,13 +424,14 @@ private:
     }
 };
 
-int judge_all(const options &o, const std::string &path, const std::vector<a_case> &cases, std::int64_t (&of)[verdicts])
+int judge_all(const options &o, const std::string &path, const std::vector<a_case> &cases, std::int64_t (&of)[verdicts],
+              bool &unread)
 {
-    judging j(o, cases, of);
+    judging j(o, cases, of, unread);
     return j.run(solution_of(path, o.command)) ? j.sum_up() : 2;
 }
 
-int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases)
+int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases, bool &unread)
 {
     const auto list = mistakes();
     std::vector<std::int64_t> caught(list.size(), 0);
@@ -472,9 +443,10 @@ int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases)
         verdict v;
         std::string words;
         // A case that could not be read has been said already.
-        if (const int was = status; !read_case(tests, c, v, words)) {
-            if (status == was)
+        if (bool not_read = false; !read_case(tests, c, v, words, not_read)) {
+            if (!not_read)
                 report(c.in() + " left out: " + words);
+            unread = unread || not_read;
             worst = 1;
             continue;
         }
@@ -509,50 +481,57 @@ int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases)
     return cases.empty() ? 1 : worst;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The judging the command line asks for, and the status it ends with.
+int judge_main(int argc, char **argv)
 {
-    report_as("parityjudge");
-    open_standard();
     options o;
     std::string why;
     switch (parse(std::vector<std::string>(argv + 1, argv + argc), o, why)) {
     case asked::help:
-        std::fputs(usage, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 2;
-    case asked::version:
-        std::puts("parityjudge (paritygen) " PARITYGEN_VERSION);
-        std::puts(runs_held().c_str());
-        return std::fflush(stdout) == 0 ? 0 : 2;
+        return answer(shell_ask::help);
+    case asked::version: {
+        // And how the runs are held here.
+        const int said = answer(shell_ask::version);
+        say(runs_held());
+        return said;
+    }
     case asked::wrong:
-        error(why + "; 'parityjudge --help' shows the usage");
-        return 2;
+        return wrong_usage(why);
     case asked::judge:
         break;
     }
     std::string path;
     int err = 0;
     if (!o.mistakes && !find_command(o.command[0], path, err)) {
-        error(cannot("run", o.command[0], err));
+        report(cannot("run", o.command[0], err));
         return 2;
     }
     if (const std::string named = o.mistakes ? "" : missing_interpreter(path); !named.empty()) {
-        error("cannot run " + shown_name(o.command[0]) + ": its interpreter " + shown_name(named) + " does not exist");
+        report("cannot run " + shown_name(o.command[0]) + ": its interpreter " + shown_name(named) + " does not exist");
         return 2;
     }
     progress = is_terminal_stderr();
+    json = o.json;
     std::vector<a_case> cases;
     if (!list_cases(o, cases))
         return 2;
     if (cases.empty())
         report("no test cases in " + shown_folder(o.tests) + " (files named .N.in and .N.out)");
     std::int64_t of[verdicts] = {};
-    json = o.json;
-    const int judged_status = o.mistakes ? judge_mistakes(o.tests, cases) : judge_all(o, path, cases, of);
+    bool unread = false;
+    const int judged = o.mistakes ? judge_mistakes(o.tests, cases, unread) : judge_all(o, path, cases, of, unread);
+    // A case's file that could not be read outweighs any verdict.
+    const int status = unread ? 2 : judged;
     if (json)
-        say_json(std::to_string(status != 0 ? status : judged_status));
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        error(cannot("write", "standard output", errno));
-    return status != 0 ? status : judged_status;
+        say_json(std::to_string(status));
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const program parityjudge{
+        .name = "parityjudge", .version = "parityjudge (paritygen) " PARITYGEN_VERSION, .usage = usage, .trouble = 2};
+    return run_program(parityjudge, argc, argv, judge_main);
 }

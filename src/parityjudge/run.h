@@ -84,11 +84,6 @@ bool is_terminal_stderr();
 // exist; empty for any other file.
 std::string missing_interpreter(const std::string &path);
 
-// Makes sure standard input, output and error are open, on the null
-// device where they were closed, before anything else is: no file or pipe
-// of the judge's may land on one, to be taken for it by a solution.
-void open_standard();
-
 // How the runs are held here, for --version: "in PID namespaces", or by
 // what and why not.
 std::string runs_held();

@@ -30,6 +30,7 @@
 #include "run.h"
 
 #include "report.h"
+#include "shell.h"
 #include "stop_signals.h"
 
 #include <algorithm>
@@ -47,7 +48,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -421,7 +424,14 @@ volatile std::sig_atomic_t to_stop = 0, continued = 0;
 
 void on_signal(int sig)
 {
+    // A SIGPIPE for a pipe of the judge's own ends nothing: its write
+    // fails, said like any other.  Standard output's ends the judge as it
+    // ends a writer whose reader has gone, once its runs are stopped.
     const int saved = errno;
+    if (sig == SIGPIPE && !stdout_reader_gone()) {
+        errno = saved;
+        return;
+    }
     if (sig == SIGTSTP)
         to_stop = 1;
     else if (sig == SIGCONT)
@@ -436,38 +446,31 @@ void on_signal(int sig)
 }
 
 // The handlers, once; a signal ignored when the judge started stays
-// ignored, as under nohup.  A reader that left standard output makes a
-// write fail, said like any other.  reset gets every signal not at its
-// default action, for the children.
+// ignored, as under nohup.  reset gets every signal not at its default
+// action, for the children.
 bool catch_signals(sigset_t &reset, std::string &trouble)
 {
     if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         trouble = cannot("make", "a pipe", errno);
         return false;
     }
+    const auto catch_one = [](int sig) {
+        struct sigaction was {};
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN)
+            return;
+        struct sigaction sa {};
+        sa.sa_handler = on_signal;
+        sigfillset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(sig, &sa, nullptr);
+    };
+    for (const int sig : ending)
+        catch_one(sig);
+    catch_one(SIGPIPE);
     // A stop is the user's: the solutions stop with the judge, and go on
     // with it.
-    for (const int sig : {SIGTSTP, SIGCONT}) {
-        struct sigaction was {};
-        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction sa {};
-        sa.sa_handler = on_signal;
-        sigfillset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(sig, &sa, nullptr);
-    }
-    for (const int sig : ending) {
-        struct sigaction was {};
-        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction sa {};
-        sa.sa_handler = on_signal;
-        sigfillset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(sig, &sa, nullptr);
-    }
-    std::signal(SIGPIPE, SIG_IGN);
+    catch_one(SIGTSTP);
+    catch_one(SIGCONT);
     sigemptyset(&reset);
     for (int sig = 1; sig < NSIG; ++sig) {
         struct sigaction now {};
@@ -575,12 +578,11 @@ pid_t spawn(hold &h, int flags, int &err)
 // that made it.
 class starters {
 public:
-    explicit starters(int n)
+    // Up to n threads, each made when a start is posted and fewer run.
+    explicit starters(int n) : wanted(static_cast<std::size_t>(n))
     {
         if (pipe2(done, O_CLOEXEC | O_NONBLOCK) != 0)
             done[0] = done[1] = -1;
-        for (int k = 0; k < n; ++k)
-            threads.emplace_back([this] { serve(); });
     }
 
     starters(const starters &) = delete;
@@ -604,12 +606,27 @@ public:
     // Readable when a start has ended.
     int fd() const { return done[0]; }
 
-    // Starts j on a starter thread.
+    // Starts j on a starter thread.  A thread the system cannot make is
+    // memory it has not got for the thread's stack: with none, j's start
+    // has failed and the judge is out of memory.
     void post(job *j)
     {
         {
             const std::lock_guard<std::mutex> hold(m);
             queue.push_back(j);
+        }
+        if (threads.size() < wanted) {
+            try {
+                threads.emplace_back([this] { serve(); });
+            } catch (const std::system_error &) {
+                if (threads.empty()) {
+                    const std::lock_guard<std::mutex> hold(m);
+                    queue.clear();
+                    j->why = EAGAIN;
+                    j->started = true;
+                    throw std::bad_alloc();
+                }
+            }
         }
         wake.notify_one();
     }
@@ -626,6 +643,7 @@ private:
     std::condition_variable wake;
     std::deque<job *> queue;
     std::vector<std::thread> threads;
+    std::size_t wanted;
     int done[2] = {-1, -1};
     bool quit = false;
 
@@ -743,8 +761,11 @@ public:
     runs(const runs &) = delete;
     runs &operator=(const runs &) = delete;
 
+    // Memory that runs out on the way stops the runs and removes their
+    // folders too, as the judge's every other ending does.
     ~runs()
     {
+        stop_all();
         shut(alive[0]);
         shut(alive[1]);
     }
@@ -1276,13 +1297,6 @@ void runs::sweep()
 }
 
 } // namespace
-
-void open_standard()
-{
-    for (int fd = 0; fd <= 2; ++fd)
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
-            _exit(2);
-}
 
 bool find_command(const std::string &name, std::string &path, int &err)
 {

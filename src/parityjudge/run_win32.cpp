@@ -337,8 +337,6 @@ DWORD WINAPI run_thread(void *p)
 
 } // namespace
 
-void open_standard() {}
-
 bool find_command(const std::string &name, std::string &path, int &err)
 {
     std::error_code ec;
