@@ -266,8 +266,8 @@ bool start_one(run &r, const std::wstring &dir, held &h)
 void wait_one(run &r, held &h)
 {
     const limits &lim = *r.lim;
-    reader out{h.out_r, {}, static_cast<std::size_t>(lim.output), false, h.job};
-    reader err{h.err_r, {}, 200, true, nullptr};
+    reader out{h.out_r, {}, static_cast<std::size_t>(lim.output), false, h.job, false, {}};
+    reader err{h.err_r, {}, 200, true, nullptr, false, {}};
     HANDLE readers[2] = {CreateThread(nullptr, 0, read_pipe, &out, 0, nullptr),
                          CreateThread(nullptr, 0, read_pipe, &err, 0, nullptr)};
     const auto began = std::chrono::steady_clock::now();
@@ -284,6 +284,7 @@ void wait_one(run &r, held &h)
     }
     DWORD code = 0;
     GetExitCodeProcess(h.pi.hProcess, &code);
+    r.o.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     r.o.cpu = job_cpu(h.job);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION x{};
     if (QueryInformationJobObject(h.job, JobObjectExtendedLimitInformation, &x, sizeof x, nullptr) &&
