@@ -52,6 +52,27 @@ std::string mib(std::int64_t bytes)
 
 void printed_kept::take(const char *buf, std::size_t n)
 {
+    // Once the head is full, only the end counts: the chunk's last byte
+    // that is not white space, and what follows it.
+    if (head.size() >= kept_head && first >= 0) {
+        std::size_t k = n;
+        while (k > 0 && is_space(static_cast<unsigned char>(buf[k - 1])))
+            --k;
+        if (k > 0) {
+            const std::size_t from = k > 2 * half_shown ? k - 2 * half_shown : 0;
+            end = from > 0 ? std::string(buf + from, k - from) : end + spaces + std::string(buf, k);
+            if (end.size() > 2 * half_shown)
+                end.erase(0, end.size() - 2 * half_shown);
+            last = bytes + static_cast<std::int64_t>(k) - 1;
+            spaces.clear();
+        }
+        const std::size_t after = std::min(n - k, 2 * half_shown);
+        spaces.append(buf + n - after, after);
+        if (spaces.size() > 2 * half_shown)
+            spaces.erase(0, spaces.size() - half_shown);
+        bytes += static_cast<std::int64_t>(n);
+        return;
+    }
     for (std::size_t k = 0; k < n; ++k, ++bytes) {
         const char c = buf[k];
         if (is_space(static_cast<unsigned char>(c))) {

@@ -67,6 +67,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// A clone that runs on a stack of the judge's making is no thread the
+// address sanitizer knows: its checks of the stack are left out there,
+// which would only warn of a stack they do not know.
+#if defined(__SANITIZE_ADDRESS__)
+#define NO_STACK_CHECK [[gnu::no_sanitize_address]]
+#else
+#define NO_STACK_CHECK
+#endif
+
 namespace {
 
 // How the runs are held, chosen once.
@@ -169,7 +178,7 @@ std::int64_t peak_of(pid_t pid)
 
 // The solution's start, on the child stack: between the clone and the exec
 // it shares the judge's memory.
-int solution_child(void *p)
+NO_STACK_CHECK int solution_child(void *p)
 {
     auto &h = *static_cast<hold *>(p);
     struct sigaction dfl {};
@@ -255,7 +264,7 @@ void wait_solution(hold &h, pid_t pid)
 
 // The helper: the first process of the run's namespaces, or the holder of
 // its process group.
-int helper(void *p)
+NO_STACK_CHECK int helper(void *p)
 {
     auto &h = *static_cast<hold *>(p);
     // In a user namespace of its own the helper has no ids until it maps
@@ -679,6 +688,17 @@ private:
     }
 };
 
+// The child that tries the namespaces: its ids mapped (maps: the user's
+// and the group's, the first null without a user namespace), or status 1.
+NO_STACK_CHECK int probe_child(void *p)
+{
+    const char *const *maps = static_cast<const char *const *>(p);
+    if (maps[0] != nullptr && (!put_file("/proc/self/setgroups", "deny") || !put_file("/proc/self/uid_map", maps[0]) ||
+                               !put_file("/proc/self/gid_map", maps[1])))
+        _exit(1);
+    _exit(0);
+}
+
 // Whether a run can be held in namespaces here: a child is started in
 // them, as a run's helper is, and must map its ids.  Asked once.
 const holding &how_held()
@@ -698,20 +718,12 @@ const holding &how_held()
         static char gid_map[64];
         std::snprintf(uid_map, sizeof uid_map, "%u %u 1\n", geteuid(), geteuid());
         std::snprintf(gid_map, sizeof gid_map, "%u %u 1\n", getegid(), getegid());
-        struct probe {
-            const char *uid_map, *gid_map;
-        } pr{got.own_users ? uid_map : nullptr, gid_map};
+        struct {
+            const char *maps[2];
+        } pr{{got.own_users ? uid_map : nullptr, gid_map}};
         std::vector<unsigned char> stack(std::size_t{1} << 14);
-        const pid_t pid = clone(
-            [](void *p) -> int {
-                const probe &q = *static_cast<const probe *>(p);
-                if (q.uid_map != nullptr &&
-                    (!put_file("/proc/self/setgroups", "deny") || !put_file("/proc/self/uid_map", q.uid_map) ||
-                     !put_file("/proc/self/gid_map", q.gid_map)))
-                    _exit(1);
-                _exit(0);
-            },
-            stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD | flags, &pr);
+        const pid_t pid = clone(probe_child, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD | flags,
+                                const_cast<char **>(pr.maps));
         const int err = errno;
         int status = 0;
         if (pid < 0) {
