@@ -25,8 +25,9 @@
 #     memory at CHECK_LEN / 10 and CHECK_LEN values.  ONLY=paritycheck
 #     measures this alone, without paritygen's figures.
 #   parityjudge: JUDGE_SMALL cases of length 5 judged with a tiny right
-#     solution, with --jobs 1 and 4, against a plain loop that spawns it on
-#     each input (bench/spawns.cpp); one case of JUDGE_LEN values against
+#     solution, with --jobs 1 and 4, and as many --stress runs (arrays of
+#     0 to 20 values, written to memory files), against a plain loop that
+#     spawns it on each input (bench/spawns.cpp); one case of JUDGE_LEN values against
 #     the solution alone; the judge's peak memory; the runs' folders on
 #     tmpfs.  ONLY=parityjudge
 #     measures this alone.
@@ -256,22 +257,26 @@ judge_part() {
     (cd "$big" && printf '1 %s\n' "$len" | "$bin/paritygen")
     "$bin/parityjudge" --tests "$small_dir" "$bin/tiny_solution" >/dev/null ||
         { echo "parityjudge: the tiny solution is not accepted" >&2; exit 1; }
-    for f in j f s r one; do : >"$work/$f"; done
+    "$bin/parityjudge" --stress --seed 1 --runs 10 "$bin/tiny_solution" >/dev/null ||
+        { echo "parityjudge --stress: the tiny solution does not pass" >&2; exit 1; }
+    for f in j f s r one t; do : >"$work/$f"; done
     for ((i = 0; i < small_runs; i++)); do
         clock '"$bin/spawns" "$bin/tiny_solution" "$small_dir"/.*.in' >>"$work/f"
         clock '"$bin/parityjudge" --tests "$small_dir" "$bin/tiny_solution" >/dev/null' >>"$work/j"
         clock '"$bin/parityjudge" --jobs 4 --tests "$small_dir" "$bin/tiny_solution" >/dev/null' >>"$work/s"
+        clock '"$bin/parityjudge" --stress --seed 1 --runs "$n" "$bin/tiny_solution" >/dev/null' >>"$work/t"
     done
     for ((i = 0; i < runs; i++)); do
         clock '"$bin/tiny_solution" <"$big/.10.in" >/dev/null' >>"$work/one"
         clock '"$bin/parityjudge" --time-limit 100 --tests "$big" "$bin/tiny_solution" >/dev/null' >>"$work/r"
     done
     j=$(median <"$work/j"); f=$(median <"$work/f"); s=$(median <"$work/s")
-    r=$(median <"$work/r"); one=$(median <"$work/one")
+    r=$(median <"$work/r"); one=$(median <"$work/one"); t=$(median <"$work/t")
     echo "parityjudge: $n cases of length 5, the tiny solution; medians of $small_runs runs"
-    awk -v j="$j" -v f="$f" -v s="$s" 'BEGIN {
+    awk -v j="$j" -v f="$f" -v s="$s" -v t="$t" 'BEGIN {
         printf "  (j) parityjudge          %8.1f ms   j/f %.2f (at most 1.25 wanted)\n", j * 1000, j / f
         printf "  (s) parityjudge --jobs 4 %8.1f ms   j/s %.2f (at least 2.5 wanted on 4 free cores)\n", s * 1000, j / s
+        printf "  (t) parityjudge --stress %8.1f ms   t/f %.2f (at most 1.3 wanted: as many runs, arrays of 0 to 20)\n", t * 1000, t / f
         printf "  (f) spawn floor          %8.1f ms   (a plain loop spawning it)\n", f * 1000
     }'
     echo "parityjudge: one case of $len values; medians of $runs runs"

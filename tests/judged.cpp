@@ -1,6 +1,7 @@
 // The solutions parityjudge's tests judge, one program for all, the first
 // argument saying which: each reads the case on standard input as a
 // solution does and then behaves as its name says.
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -30,6 +32,9 @@
 namespace {
 
 std::int64_t length = 0;
+// Odd values at even positions, even ones at odd positions; and the same
+// with positions counted from 1, as a mistaken solution counts them.
+std::int64_t x = 0, y = 0, x1 = 0, y1 = 0;
 
 // n calls deep, each with a frame of about 100 bytes that the compiler
 // cannot leave out.
@@ -50,14 +55,47 @@ int recurse(int n)
 // The right answer, from the values on standard input.
 std::int64_t solve()
 {
-    std::int64_t x = 0, y = 0, v = 0;
+    std::int64_t v = 0;
     if (std::scanf("%" SCNd64, &length) != 1)
         return -2;
     for (std::int64_t j = 0; j < length && std::scanf("%" SCNd64, &v) == 1; ++j) {
         x += j % 2 == 0 && v % 2 == 1;
         y += j % 2 == 1 && v % 2 == 0;
+        x1 += (j + 1) % 2 == 0 && v % 2 == 1;
+        y1 += (j + 1) % 2 == 1 && v % 2 == 0;
     }
     return x == y ? x : -1;
+}
+
+// The usual wrong answers, each as its own solution would print it.
+bool mistaken(const std::string &how)
+{
+    static const struct {
+        const char *how;
+        std::int64_t (*answer)();
+    } mistakes[] = {
+        {"minus-one", [] { return std::int64_t{-1}; }},
+        {"zero", [] { return std::int64_t{0}; }},
+        {"unchecked", [] { return x; }},
+        {"every", [] { return x + y; }},
+        {"larger", [] { return std::max(x, y); }},
+        {"from-one", [] { return x1 == y1 ? x1 : -1; }},
+    };
+    for (const auto &m : mistakes)
+        if (how == m.how) {
+            std::printf("%" PRId64 "\n", m.answer());
+            return true;
+        }
+    return false;
+}
+
+// Spins for ms of CPU time.
+void burn(int ms)
+{
+    const std::clock_t until = std::clock() + static_cast<std::clock_t>(ms) * CLOCKS_PER_SEC / 1000;
+    volatile std::uint64_t k = 0;
+    while (std::clock() < until)
+        k = k + 1;
 }
 
 void pause(int ms)
@@ -105,7 +143,39 @@ int main(int argc, char **argv)
         pause(60000);
         return 0;
     }
+    if (how == "log" && argc > 2) {
+        // Its input kept, appended to the file argv[2], then answered.
+        std::string in;
+        for (int c; (c = std::getchar()) != EOF;)
+            in += static_cast<char>(c);
+        std::ofstream(argv[2], std::ios::app | std::ios::binary) << in << "\n";
+        std::istringstream values(in);
+        std::int64_t n = 0, v = 0;
+        values >> n;
+        for (std::int64_t j = 0; j < n && values >> v; ++j) {
+            x += j % 2 == 0 && v % 2 == 1;
+            y += j % 2 == 1 && v % 2 == 0;
+        }
+        std::printf("%" PRId64 "\n", x == y ? x : -1);
+        return 0;
+    }
     const std::int64_t a = solve();
+    if (mistaken(how))
+        return 0;
+    // Right, but for a crash on an array longer than 5, or a spin past 3.
+    if ((how == "crash-past-5" && length > 5) || (how == "spin-past-3" && length > 3)) {
+        if (how == "crash-past-5")
+            std::abort();
+        volatile std::uint64_t k = 0;
+        for (;;)
+            k = k + 1;
+    }
+    if (how == "burn" && argc > 2)
+        burn(std::atoi(argv[2]));
+    if (how == "crash-past-5" || how == "spin-past-3" || how == "burn") {
+        std::printf("%" PRId64 "\n", a);
+        return 0;
+    }
     if (how == "right" || how == "crlf" || how == "slow" || how == "mark" || how == "close" || how == "nap") {
         if (how == "slow")
             pause(static_cast<int>(40 * (3 - length % 4)));
@@ -149,12 +219,6 @@ int main(int argc, char **argv)
         volatile std::uint64_t k = 0;
         for (;;)
             k = k + 1;
-    } else if (how == "burn") {
-        // CPU time up to 0.27 s, near the tests' limit of 0.3 s, then the
-        // answer.
-        while (std::clock() < CLOCKS_PER_SEC * 27 / 100) {
-        }
-        std::printf("%" PRId64 "\n", a);
     } else if (how == "child") {
         leave_child(argv[0], argc > 2 ? argv[2] : "child");
         std::printf("%" PRId64 "\n", a);

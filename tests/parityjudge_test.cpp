@@ -1,10 +1,16 @@
 // parityjudge run end to end: a table of small solutions (judged.cpp), each
 // with its verdict, the runs leaving nothing behind; the folder's cases and
-// the command's name; and --mistakes held against a plain reference.
+// the command's name; --mistakes held against a plain reference; --stress
+// finding, shrinking and keeping the usual mistakes; --expect and
+// --time-limit-from.
+#include "out.h"
 #include "run_files.h"
+#include "values_loop.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -426,13 +432,13 @@ TEST_F(Judge, RunsACaseNearTheLimitAgainAlone)
 #endif
     for (int n = 10; n < 13; ++n)
         put(n, case_text);
-    const result near = judge_tests("--jobs 3 " + judged() + " burn");
+    const result near = judge_tests("--jobs 3 " + judged() + " burn 270");
     EXPECT_EQ(steady(near.out).substr(0, steady(near.out).find("\n3 cases")),
               ".10.in: accepted, T s, M MiB (again alone)\n"
               ".11.in: accepted, T s, M MiB (again alone)\n"
               ".12.in: accepted, T s, M MiB (again alone)")
         << near.err;
-    const result one = judge_tests(judged() + " burn");
+    const result one = judge_tests(judged() + " burn 270");
     EXPECT_EQ(one.out.find("again alone"), std::string::npos) << one.out;
     const result far = judge_tests("--jobs 3 " + judged() + " right");
     EXPECT_EQ(far.out.find("again alone"), std::string::npos) << far.out;
@@ -550,14 +556,25 @@ INSTANTIATE_TEST_SUITE_P(
         trouble_case{"--format xml x", 2,
                      "'xml' is not a value for --format (lines or json)\nTry 'parityjudge --help'."},
         trouble_case{"--format json --mistakes", 2,
-                     "--format json is for the runs of a COMMAND, not --mistakes\nTry 'parityjudge --help'."},
+                     "--format json is for the runs of a COMMAND on the cases, not --mistakes, --stress, "
+                     "--time-limit-from or --expect\nTry 'parityjudge --help'."},
         // A value is shown, never obeyed: a terminal's control bytes escaped.
         trouble_case{"--jobs \"1\x1b[2J\" x", 2,
                      "'1\\x1b[2J' is not a value for --jobs (1 to 256)\nTry 'parityjudge --help'."},
         trouble_case{"", 2, "no COMMAND to judge\nTry 'parityjudge --help'."},
         trouble_case{"--mistakes x", 2, "--mistakes runs nothing, so it takes no COMMAND\nTry 'parityjudge --help'."},
         trouble_case{"--case 10 --mistakes", 2, "no case 10 in this folder"},
-        trouble_case{"--mistakes", 1, "no test cases in this folder (files named .N.in and .N.out)"}));
+        trouble_case{"--mistakes", 1, "no test cases in this folder (files named .N.in and .N.out)"},
+        trouble_case{"--keep x", 2,
+                     "--keep keeps what --stress finds, so it needs --stress\nTry 'parityjudge --help'."},
+        trouble_case{"--stress --case 10 x", 2,
+                     "--stress runs no case of the folder, so it takes no --case, --time-limit-from or --expect\n"
+                     "Try 'parityjudge --help'."},
+        trouble_case{"--expect fast x", 2, "'fast' is not a value for --expect\nTry 'parityjudge --help'."},
+        trouble_case{"--stress --max-value 1 x", 2,
+                     "'1' is not a value for --max-value (2 to 2305843009213693951)\nTry 'parityjudge --help'."},
+        trouble_case{"--time-limit-from ./no-such-solution", 2,
+                     "cannot run ./no-such-solution: No such file or directory"}));
 
 TEST_F(Judge, AnswersHelpAndVersionAtOnce)
 {
@@ -572,8 +589,8 @@ TEST_F(Judge, AnswersHelpAndVersionAtOnce)
     EXPECT_EQ(v.out.rfind("parityjudge (paritygen) ", 0), 0U) << v.out;
 }
 
-// The six mistakes as a student writes them, position by position, and the
-// lines they give a folder.
+// The seven mistakes as a student writes them, position by position, and
+// the lines they give a folder.
 std::string reference_mistakes(const std::vector<std::vector<int>> &cases, bool &all_caught)
 {
     const char *names[] = {"answers -1 always",
@@ -581,9 +598,14 @@ std::string reference_mistakes(const std::vector<std::vector<int>> &cases, bool 
                            "answers the odd values at even positions, unchecked",
                            "answers every misplaced value",
                            "answers the larger count",
-                           "counts positions from 1"};
-    int caught[6] = {}, first[6] = {};
+                           "counts positions from 1",
+                           "answers -1 to every array longer than "};
+    int caught[7] = {}, first[7] = {};
     int longest = -1, longest_at = 0;
+    std::size_t most = 0;
+    for (const std::vector<int> &a : cases)
+        most = std::max(most, a.size());
+    const int cut = static_cast<int>(most / 10);
     for (std::size_t c = 0; c < cases.size(); ++c) {
         const std::vector<int> &a = cases[c];
         int odd_at_even = 0, even_at_odd = 0, from_one[2] = {};
@@ -595,13 +617,14 @@ std::string reference_mistakes(const std::vector<std::vector<int>> &cases, bool 
                 ++from_one[a[j] % 2];
         }
         const int right = odd_at_even == even_at_odd ? odd_at_even : -1;
-        const int wrong[6] = {-1,
+        const int wrong[7] = {-1,
                               0,
                               odd_at_even,
                               odd_at_even + even_at_odd,
                               std::max(odd_at_even, even_at_odd),
-                              from_one[0] == from_one[1] ? from_one[0] : -1};
-        for (int k = 0; k < 6; ++k)
+                              from_one[0] == from_one[1] ? from_one[0] : -1,
+                              static_cast<int>(a.size()) > cut ? -1 : right};
+        for (int k = 0; k < 7; ++k)
             if (wrong[k] != right && caught[k]++ == 0)
                 first[k] = 10 + static_cast<int>(c);
         if (right != -1 && static_cast<int>(a.size()) >= longest) {
@@ -611,8 +634,10 @@ std::string reference_mistakes(const std::vector<std::vector<int>> &cases, bool 
     }
     std::string s;
     all_caught = true;
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 7; ++k) {
         s += names[k];
+        if (k == 6)
+            s += std::to_string(cut);
         if (caught[k] == 0) {
             s += ": let through by every case\n";
             all_caught = false;
@@ -639,6 +664,13 @@ TEST_F(Judge, MistakesAreCaughtAndLetThroughAsAPlainReferenceSays)
         {{2, 1}, {1, 1}},   // 0 and -1
         {{}, {2, 1, 4, 3}}, // 0 twice
     };
+    // Solvable only where short: -1 past a tenth of the longest goes through;
+    // a long case whose answer is 0 catches it.
+    std::vector<int> alternating(30);
+    for (std::size_t j = 0; j < alternating.size(); ++j)
+        alternating[j] = j % 2 == 0 ? 2 : 1;
+    folders.push_back({{2, 1}, std::vector<int>(30, 1)});
+    folders.push_back({{2, 1}, std::vector<int>(30, 1), alternating});
     std::mt19937 rng(28);
     for (int f = 0; f < 60; ++f) {
         std::vector<std::vector<int>> cases(1 + rng() % 4);
@@ -666,13 +698,261 @@ TEST_F(Judge, MistakesAreCaughtAndLetThroughAsAPlainReferenceSays)
     }
 }
 
+// A line of a run's output, from 0.
+std::string line_of(const std::string &out, int k)
+{
+    std::istringstream lines(out);
+    std::string line;
+    for (int i = 0; i <= k; ++i)
+        std::getline(lines, line);
+    return line;
+}
+
+struct mistaken_case {
+    const char *how;
+    const char *failed; // the failure line, up to " after"
+};
+
+class Mistaken : public Judge, public testing::WithParamInterface<mistaken_case> {};
+
+// Each usual wrong answer, found at a fixed seed within the default 1,000
+// runs and shrunk to the smallest array it fails on: the empty one for -1
+// always (its answer is 0), one value for the rest, where deleting alone
+// stops at "2 2".
+TEST_P(Mistaken, IsFoundAndShrunkToOneValueAtMost)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    for (const char *seed : {"1", "2", "3"}) {
+        const result r = judge_tests(std::string("--stress --seed ") + seed + " " + judged() + " " + GetParam().how);
+        EXPECT_EQ(line_of(r.out, 0), std::string("seed ") + seed);
+        const std::string failed = line_of(r.out, 1);
+        EXPECT_TRUE(std::regex_match(
+            failed,
+            std::regex(GetParam().failed + std::string(R"( after \d+ runs?; shrunk from \d+ values? in \d+ runs?)"))))
+            << GetParam().how << " at seed " << seed << ": " << failed;
+        EXPECT_EQ(r.status, 1) << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Mistaken,
+    testing::Values(
+        mistaken_case{"minus-one", R"(failed on 0 values \(the values give 0; printed -1\))"},
+        mistaken_case{"zero", R"(failed on 1 value: 1 \(the values give -1; printed 0\))"},
+        mistaken_case{"unchecked", R"(failed on 1 value: 1 \(the values give -1; printed 1\))"},
+        mistaken_case{"every", R"(failed on 1 value: 1 \(the values give -1; printed 1\))"},
+        mistaken_case{"larger", R"(failed on 1 value: 1 \(the values give -1; printed 1\))"},
+        mistaken_case{
+            "from-one",
+            R"(failed on 1 value: (1 \(the values give -1; printed 0\)|2 \(the values give 0; printed -1\)))"}),
+    [](const testing::TestParamInfo<mistaken_case> &i) {
+        std::string name = i.param.how;
+        name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+        return name;
+    });
+
+TEST_F(Judge, StressPassesARightSolutionAndLeavesNothingBehind)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    const result r = judge_tests("--stress --runs 10000 --jobs 4 " + judged() + " right");
+    EXPECT_EQ(line_of(r.out, 1), "passed 10000 runs of arrays of 0 to 20 values") << r.err;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(fs::is_empty(tests));
+}
+
+// A crash past 5 values shrinks to 6 values, each made 1, still a crash;
+// a time-out past 3 to 4 values, by length alone.
+TEST_F(Judge, StressShrinksACrashAndATimeOutAsThemselves)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    const result crash = judge_tests("--stress --seed 5 " + judged() + " crash-past-5");
+    EXPECT_EQ(line_of(crash.out, 1).rfind("failed on 6 values: 1 1 1 1 1 1 (runtime error: ", 0), 0U) << crash.out;
+    EXPECT_EQ(crash.status, 1);
+    const result spin = judge_tests("--stress --seed 5 " + judged() + " spin-past-3");
+    const std::string line = line_of(spin.out, 1);
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(failed on 4 values: (\d+ ){3}\d+ \(time limit exceeded: .*)")))
+        << line;
+    EXPECT_EQ(spin.status, 1);
+}
+
+// What the arrays of a seed are: the same again from it, others from
+// another; 0 to L values of 1 to 100,000,002, at least two in five
+// solvable, and unsolvable both ways.
+TEST_F(Judge, StressDrawsTheSameArraysFromASeed)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    const auto logged = [&](const std::string &seed) {
+        fs::remove(top / "log");
+        const result r = judge_tests("--stress --runs 300 --max-length 12 --seed " + seed + " " + judged() + " log " +
+                                     quote(top / "log"));
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        return slurp(top / "log");
+    };
+    const std::string once = logged("42");
+    EXPECT_EQ(logged("42"), once);
+    EXPECT_NE(logged("43"), once);
+    std::istringstream in(once);
+    int arrays = 0, solvable = 0, more_odd = 0, more_even = 0;
+    std::int64_t n = 0;
+    while (in >> n) {
+        ++arrays;
+        EXPECT_TRUE(n >= 0 && n <= 12) << n;
+        std::int64_t x = 0, y = 0, v = 0;
+        for (std::int64_t j = 0; j < n && in >> v; ++j) {
+            EXPECT_TRUE(v >= 1 && v <= 100000002) << v;
+            x += j % 2 == 0 && v % 2 == 1;
+            y += j % 2 == 1 && v % 2 == 0;
+        }
+        solvable += x == y;
+        more_odd += x > y;
+        more_even += x < y;
+    }
+    EXPECT_EQ(arrays, 300);
+    EXPECT_GE(solvable * 5, arrays * 2);
+    EXPECT_GT(more_odd, arrays / 8);
+    EXPECT_GT(more_even, arrays / 8);
+}
+
+// The generator's writer of given values writes a case the generator drew
+// byte for byte.
+TEST(Keep, GivenValuesAreWrittenAsTheGeneratorWritesItsOwn)
+{
+    const std::string drawn = testing::TempDir() + "parityjudge_test_drawn." + std::to_string(std::random_device{}());
+    const std::string given = drawn + ".given";
+    auto o = std::make_unique<out>();
+    const std::int64_t m = 1000;
+    rng r;
+    tally t;
+    ASSERT_TRUE(open_out(*o, drawn.c_str()) && write_num(*o, m) && write_str(*o, "\r\n", 2) &&
+                write_values(*o, m, r, t) && close_out(*o, case_step::none));
+    std::istringstream in(slurp(drawn));
+    std::int64_t n = 0;
+    in >> n;
+    std::vector<std::int64_t> values(static_cast<std::size_t>(n));
+    for (std::int64_t &v : values)
+        in >> v;
+    ASSERT_TRUE(open_out(*o, given.c_str()) && write_given(*o, values) && close_out(*o, case_step::none));
+    EXPECT_EQ(slurp(given), slurp(drawn));
+    std::remove(drawn.c_str());
+    std::remove(given.c_str());
+}
+
+// The shrunk array kept as the next case: the bytes the generator's writer
+// makes, an answer paritycheck calls ok, and a case the judge then fails
+// the solution on.
+TEST_F(Judge, StressKeepsTheShrunkArrayAsTheNextCase)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    const result first = judge_tests("--stress --keep --seed 9 " + judged() + " larger");
+    EXPECT_EQ(line_of(first.out, 2), "kept as .10.in in " + tests.string()) << first.out << first.err;
+    EXPECT_EQ(first.status, 1);
+    put(14, "2\r\n1 2 ");
+    const result second = judge_tests("--stress --keep --seed 9 " + judged() + " zero");
+    EXPECT_EQ(line_of(second.out, 2), "kept as .15.in in " + tests.string()) << second.out << second.err;
+    for (const char *kept : {".10", ".15"}) {
+        auto o = std::make_unique<out>();
+        const std::string want = (top / "want").string();
+        const std::int64_t one[] = {1};
+        ASSERT_TRUE(open_out(*o, want.c_str()) && write_given(*o, one) && close_out(*o, case_step::none));
+        EXPECT_EQ(slurp(tests / (std::string(kept) + ".in")), slurp(want)) << kept;
+        EXPECT_EQ(slurp(tests / (std::string(kept) + ".out")), "-1") << kept;
+    }
+    const result check = run_with(command_of(program_words(beside() / PARITYCHECK_NAME)) + " " + quote(tests), "");
+    EXPECT_NE(check.out.find(".10.in: ok, 1 value, answer -1\n"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find(".15.in: ok, 1 value, answer -1\n"), std::string::npos) << check.out;
+    const result judged_now = judge_tests("--case 10 " + judged() + " larger");
+    EXPECT_EQ(as_here(steady(line_of(judged_now.out, 0))),
+              as_here(".10.in: wrong answer: printed 1, the values give -1, T s, M MiB"));
+}
+
+struct expect_case {
+    const char *how, *verdict;
+    int status;
+    const char *words; // the summary's last
+};
+
+class Expected : public Judge, public testing::WithParamInterface<expect_case> {};
+
+TEST_P(Expected, EndsTheSummaryAndGivesTheStatus)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    const expect_case &c = GetParam();
+    put(10, case_text);
+    put(11, "1\r\n1 ");
+    const result r = judge_tests(std::string("--expect ") + c.verdict + " " + judged() + " " + c.how);
+    const std::string sum = line_of(r.out, 2);
+    const std::string tail = std::string("; ") + c.words;
+    EXPECT_TRUE(sum.size() > tail.size() && sum.substr(sum.size() - tail.size()) == tail) << sum;
+    EXPECT_EQ(r.status, c.status) << r.err;
+}
+
+const expect_case expectations[] = {
+    expect_case{"right", "accepted", 0, "expected accepted: so it is"},
+    expect_case{"right", "wrong-answer", 1, "expected wrong answer: it got accepted"},
+    expect_case{"wrong", "wrong-answer", 0, "expected wrong answer: so it is (first at .10.in)"},
+    expect_case{"wrong", "accepted", 1, "expected accepted: it got wrong answer at .10.in"},
+    expect_case{"exit3", "runtime-error", 0, "expected runtime error: so it is (first at .10.in)"},
+    expect_case{"exit3", "wrong-answer", 1, "expected wrong answer: it got runtime error at .10.in"},
+    expect_case{"spin", "time-limit-exceeded", 0, "expected time limit exceeded: so it is (first at .10.in)"},
+    expect_case{"spin", "runtime-error", 1, "expected runtime error: it got time limit exceeded at .10.in"},
+#ifndef _WIN32
+    // 0.36 s of CPU: over the limit of 0.3 s, within 1.5 times it.  Wine
+    // counts no CPU time, so nothing is near a CPU limit there.
+    expect_case{"burn 360", "time-limit-exceeded", 1,
+                "expected time limit exceeded: so it is (first at .10.in), but it finishes every case within "
+                "1.5 times the limit: sensitive to the time limit"},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Expected, testing::ValuesIn(expectations),
+                         [](const testing::TestParamInfo<expect_case> &i) {
+                             std::string name = std::string(i.param.how) + "_" + i.param.verdict;
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+#ifndef _WIN32
+// A solution of 0.2 s of CPU a case: the limit twice that, rounded up to
+// the next step, 0.5 s; then the command judged under it.
+TEST_F(Judge, TimeLimitIsMeasuredOnAnAcceptedSolution)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    put(10, case_text);
+    put(11, "1\r\n1 ");
+    put(12, "0\r\n");
+    const fs::path sol = work / "sol";
+    spit(sol, "#!/bin/sh\nexec " + judged() + " burn 200\n");
+    fs::permissions(sol, fs::perms::owner_all);
+    const result r =
+        judge("--tests " + quote(tests) + " --time-limit-from ./sol --expect accepted " + judged() + " burn 300");
+    EXPECT_TRUE(std::regex_match(
+        line_of(r.out, 0), std::regex(R"(time limit: 0\.5 s \(the slowest accepted case, \.1[012]\.in by \./sol, )"
+                                      R"(takes 0\.2\d\d s: 2\.\d times within it\))")))
+        << r.out << r.err;
+    EXPECT_EQ(steady(line_of(r.out, 1)), ".10.in: accepted, T s, M MiB");
+    EXPECT_EQ(r.status, 0);
+    const result alone = judge("--tests " + quote(tests) + " --time-limit-from ./sol");
+    EXPECT_EQ(alone.out.find('\n'), alone.out.size() - 1) << alone.out;
+    EXPECT_EQ(alone.status, 0);
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
     beside() = fs::absolute(fs::path(argv[0])).parent_path();
-    for (const char *name : {PARITYJUDGE_NAME, JUDGED_NAME})
+    for (const char *name : {PARITYJUDGE_NAME, JUDGED_NAME, PARITYCHECK_NAME})
         if (!fs::exists(beside() / name)) {
             std::fprintf(stderr, "no program at %s\n", (beside() / name).string().c_str());
             return 1;

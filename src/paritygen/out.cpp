@@ -79,3 +79,13 @@ left_over discard(out &o)
     o.h = no_file;
     return drop_case();
 }
+
+bool write_given(out &o, std::span<const std::int64_t> values)
+{
+    if (!write_num(o, static_cast<std::int64_t>(values.size())) || !write_str(o, "\r\n", 2))
+        return false;
+    for (const std::int64_t v : values)
+        if (!write_num(o, v) || !write_str(o, " ", 1))
+            return false;
+    return true;
+}

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 struct out {
     case_file h = no_file;
@@ -91,3 +92,9 @@ inline bool write_str(out &o, const char *s, std::size_t len)
     wrote(o, p + len);
     return true;
 }
+
+// A case's input file of the given values, in the bytes the generator
+// writes its own in: the length, CR LF, then each value with a space after
+// it.  For a case made elsewhere (a counterexample kept by the judge), so
+// that it reads as one of the generator's.
+bool write_given(out &o, std::span<const std::int64_t> values);

@@ -111,6 +111,14 @@ printed read_printed(const printed_kept &out)
     return {printed::kind::other, 0};
 }
 
+std::string printed_words(const printed_kept &out)
+{
+    const printed p = read_printed(out);
+    return p.is == printed::kind::nothing  ? std::string("nothing")
+           : p.is == printed::kind::number ? std::to_string(p.v)
+                                           : shown_output(out);
+}
+
 std::string secs(double s)
 {
     char t[32];
@@ -170,30 +178,22 @@ judged judge(const outcome &o, const limits &l, std::int64_t answer, std::string
         words = "accepted, " + figures;
         return judged::accepted;
     }
-    words = "wrong answer: printed " +
-            (p.is == printed::kind::nothing  ? std::string("nothing")
-             : p.is == printed::kind::number ? std::to_string(p.v)
-                                             : shown_output(o.out)) +
-            ", the values give " + std::to_string(answer) + ", " + figures;
+    words = "wrong answer: printed " + printed_words(o.out) + ", the values give " + std::to_string(answer) + ", " +
+            figures;
     return judged::wrong;
-}
-
-const char *verdict_name(judged v)
-{
-    static const char *const names[verdicts] = {"accepted",      "wrong answer",          "time limit exceeded",
-                                                "runtime error", "memory limit exceeded", "output limit exceeded",
-                                                "not run"};
-    return names[static_cast<int>(v)];
 }
 
 std::string summary(const std::int64_t (&of)[verdicts], const std::string &slowest, double slowest_cpu)
 {
+    static const char *const names[verdicts] = {"accepted",      "wrong answer",          "time limit exceeded",
+                                                "runtime error", "memory limit exceeded", "output limit exceeded",
+                                                "not run"};
     std::int64_t all = 0;
     for (const std::int64_t n : of)
         all += n;
     std::string s = std::to_string(all) + (all == 1 ? " case:" : " cases:");
     for (int k = 0; k < verdicts; ++k)
-        s += std::string(k == 0 ? " " : ", ") + std::to_string(of[k]) + " " + verdict_name(static_cast<judged>(k));
+        s += std::string(k == 0 ? " " : ", ") + std::to_string(of[k]) + " " + names[k];
     if (!slowest.empty())
         s += "; slowest " + slowest + ", " + secs(slowest_cpu);
     return s;

@@ -20,15 +20,16 @@ struct printed {
 
 printed read_printed(const printed_kept &out);
 
+// What a solution printed, for a line: "nothing", the number, or its
+// words quoted.
+std::string printed_words(const printed_kept &out);
+
 // The verdict on case's run o, given the answer its values give, and the
 // words after the case's name in its line.
 judged judge(const outcome &o, const limits &l, std::int64_t answer, std::string &words);
 
 // A time in seconds as the lines show it: "0.012 s".
 std::string secs(double s);
-
-// A verdict's name, as the summary says it: "wrong answer".
-const char *verdict_name(judged v);
 
 // The summary of the counts by verdict, and the slowest case if one ran.
 std::string summary(const std::int64_t (&of)[verdicts], const std::string &slowest, double slowest_cpu);

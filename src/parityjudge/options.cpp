@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "expect.h"
 #include "report.h"
 #include "shell.h"
 
@@ -14,6 +15,8 @@
 
 const char usage[] = "Usage: parityjudge [OPTION]... [--] COMMAND [ARG]...\n"
                      "       parityjudge --mistakes [--tests FOLDER] [--case N]...\n"
+                     "       parityjudge --stress [--seed S] [--keep] [OPTION]... COMMAND [ARG]...\n"
+                     "       parityjudge --time-limit-from PROGRAM... [OPTION]... [COMMAND [ARG]...]\n"
                      "Runs COMMAND on each test case .N.in of the current folder, the case as its\n"
                      "standard input, and judges what it prints against the answer the values give.\n"
                      "COMMAND runs as you, with your rights: no sandbox.\n"
@@ -25,12 +28,26 @@ const char usage[] = "Usage: parityjudge [OPTION]... [--] COMMAND [ARG]...\n"
                      "  --output-limit MIB     standard output, default 1\n"
                      "  --jobs N               N cases at once, default 1\n"
                      "  --format FORMAT        lines (the default) or json, one document\n"
-                     "  --mistakes             judge six usual wrong answers, running nothing\n"
+                     "  --mistakes             judge seven usual wrong answers, running nothing\n"
+                     "  --expect VERDICT       status 0 exactly when COMMAND gets VERDICT: accepted,\n"
+                     "                         wrong-answer, time-limit-exceeded, runtime-error,\n"
+                     "                         memory-limit-exceeded or output-limit-exceeded\n"
+                     "  --time-limit-from PROGRAM\n"
+                     "                         measure the time limit on accepted PROGRAM (again\n"
+                     "                         for more): twice its slowest case, rounded up\n"
+                     "  --stress               run COMMAND on random arrays instead of the cases;\n"
+                     "                         shrink the first it fails on\n"
+                     "  --runs N               arrays to run, default 1000\n"
+                     "  --seed S               the arrays' seed, default from the clock\n"
+                     "  --max-length L         arrays of 0 to L values, default 20\n"
+                     "  --max-value V          values of 1 to V, default 100000002\n"
+                     "  --keep                 keep the shrunk array as the folder's next case\n"
                      "  -h, --help             show this and end\n"
                      "  --version              show the version and end\n"
                      "\n"
-                     "Status: 0 every case accepted (every mistake caught), 1 some case not or no\n"
-                     "case, 2 trouble (a wrong option, COMMAND cannot start, a folder not read).\n";
+                     "Status: 0 every case accepted (every mistake caught, every array passed, the\n"
+                     "verdict expected), 1 some case not or no case (a failure found, another\n"
+                     "verdict), 2 trouble (a wrong option, COMMAND cannot start, a folder not read).\n";
 
 namespace {
 
@@ -68,8 +85,9 @@ bool decimal(const std::string &s, double lo, double hi, double &v, std::string 
 
 bool takes_value(const std::string &a)
 {
-    static const char *const valued[] = {"--tests",        "--case", "--time-limit", "--memory-limit",
-                                         "--output-limit", "--jobs", "--format"};
+    static const char *const valued[] = {
+        "--tests", "--case",       "--time-limit", "--memory-limit", "--output-limit",    "--jobs",  "--runs",
+        "--seed",  "--max-length", "--max-value",  "--expect",       "--time-limit-from", "--format"};
     return std::any_of(std::begin(valued), std::end(valued), [&a](const char *v) { return a == v; });
 }
 
@@ -109,9 +127,53 @@ bool set(const std::string &a, const std::string &value, options &o, std::string
         o.lim.output = n << 20;
         return good;
     }
+    if (a == "--runs")
+        return whole(value, 1, INT64_MAX, o.runs, range);
+    if (a == "--seed") {
+        const bool good = whole(value, 0, INT64_MAX, n, range);
+        o.seed = static_cast<std::uint64_t>(n);
+        o.seeded = true;
+        return good;
+    }
+    // Short arrays are the point; a million values is already a large case,
+    // and each array is held whole in memory, a few of them at once.
+    if (a == "--max-length")
+        return whole(value, 0, 1000000, o.max_length, range);
+    // Two at least, so that a value of either parity can be drawn.
+    if (a == "--max-value")
+        return whole(value, 2, INT64_MAX / 4, o.max_value, range);
+    if (a == "--expect") {
+        o.expect = value;
+        return expected_verdict(value) >= 0;
+    }
+    if (a == "--time-limit-from") {
+        o.time_from.push_back(value);
+        return !value.empty();
+    }
     const bool good = whole(value, 1, 256, n, range);
     o.jobs = static_cast<int>(n);
     return good;
+}
+
+// What is wrong with the options together, or "".
+std::string conflict(const options &o)
+{
+    if (o.mistakes && !o.command.empty())
+        return "--mistakes runs nothing, so it takes no COMMAND";
+    if (o.mistakes && (o.stress || !o.time_from.empty() || !o.expect.empty()))
+        return "--mistakes runs nothing, so it takes no --stress, --time-limit-from or --expect";
+    if (o.stress && (!o.cases.empty() || !o.time_from.empty() || !o.expect.empty()))
+        return "--stress runs no case of the folder, so it takes no --case, --time-limit-from or --expect";
+    if (o.keep && !o.stress)
+        return "--keep keeps what --stress finds, so it needs --stress";
+    if (!o.expect.empty() && o.command.empty())
+        return "--expect needs a COMMAND to judge";
+    if (o.json && (o.mistakes || o.stress || !o.time_from.empty() || !o.expect.empty()))
+        return "--format json is for the runs of a COMMAND on the cases, not --mistakes, --stress, "
+               "--time-limit-from or --expect";
+    if (!o.mistakes && o.time_from.empty() && o.command.empty())
+        return "no COMMAND to judge";
+    return "";
 }
 
 } // namespace
@@ -127,8 +189,8 @@ asked parse(const std::vector<std::string> &args, options &o, std::string &why)
             o.command.assign(args.begin() + static_cast<std::ptrdiff_t>(k + (a == "--" ? 1 : 0)), args.end());
             break;
         }
-        if (a == "--mistakes") {
-            o.mistakes = true;
+        if (a == "--mistakes" || a == "--stress" || a == "--keep") {
+            (a == "--mistakes" ? o.mistakes : a == "--stress" ? o.stress : o.keep) = true;
             continue;
         }
         // An option with a value: --name VALUE or --name=VALUE.
@@ -151,11 +213,6 @@ asked parse(const std::vector<std::string> &args, options &o, std::string &why)
             return asked::wrong;
         }
     }
-    if (o.mistakes && !o.command.empty())
-        why = "--mistakes runs nothing, so it takes no COMMAND";
-    else if (o.mistakes && o.json)
-        why = "--format json is for the runs of a COMMAND, not --mistakes";
-    else if (!o.mistakes && o.command.empty())
-        why = "no COMMAND to judge";
+    why = conflict(o);
     return why.empty() ? asked::judge : asked::wrong;
 }

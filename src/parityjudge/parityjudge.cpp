@@ -1,12 +1,15 @@
 // parityjudge: runs a solution on every case of a folder and judges what it
-// prints by the answer the values give, or, with --mistakes, judges six
-// usual wrong answers on the folder's cases, running nothing.
+// prints by the answer the values give, or, with --mistakes, judges seven
+// usual wrong answers on the folder's cases, running nothing; or, with
+// --stress, runs it on random arrays and shrinks the first it fails on.
 //
 // A line on standard output for each case, in case-number order, then one
 // that sums up.  Status 0 when every case is accepted (every mistake
-// caught), 1 when one is not or the folder holds no case, 2 for trouble.
+// caught; with --expect, the verdict expected), 1 when one is not or the
+// folder holds no case, 2 for trouble.
 
 #include "check.h"
+#include "expect.h"
 #include "files.h"
 #include "folder.h"
 #include "judge.h"
@@ -15,6 +18,8 @@
 #include "report.h"
 #include "run.h"
 #include "shell.h"
+#include "stress.h"
+#include "time_limit.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -253,6 +258,60 @@ std::string answer_note(const std::string & /*tests*/, const a_case &c, std::int
            ")";
 }
 
+// The cases that can be run, for timing: a malformed one is said by the
+// judging that follows.
+std::vector<timed_case> runnable(const std::string &tests, const std::vector<a_case> &cases, bool &unread)
+{
+    std::vector<timed_case> t;
+    for (const a_case &c : cases) {
+        verdict v;
+        std::string words;
+        if (read_case(tests, c, v, words, unread))
+            t.push_back({in_folder(tests, c.in()), c.in(), v.answer});
+    }
+    return t;
+}
+
+// Says the summary line, ended with what --expect says of the result
+// where it is given, and gives the status.
+int sum_up(const options &o, const solution &s, const std::vector<a_case> &cases, const std::vector<judged> &got,
+           std::string line, bool &unread)
+{
+    if (o.expect.empty()) {
+        say(line);
+        const bool all = std::all_of(got.begin(), got.end(), [](judged j) { return j == judged::accepted; });
+        return all && !cases.empty() ? 0 : 1;
+    }
+    std::vector<std::string> names;
+    std::vector<a_case> over; // the cases it ran out of time on
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        names.push_back(cases[i].in());
+        if (got[i] == judged::time)
+            over.push_back(cases[i]);
+    }
+    const auto want = static_cast<judged>(expected_verdict(o.expect));
+    bool met = false;
+    line += "; " + expected_words(want, got, names, met);
+    // A judge stops a run at its limit, so only a longer run tells a
+    // solution that is too slow from one that is barely too slow.
+    if (met && want == judged::time) {
+        limits longer = o.lim;
+        longer.cpu *= 1.5;
+        bool finishes = false;
+        std::string trouble;
+        if (!finishes_all(s, longer, runnable(o.tests, over, unread), finishes, trouble)) {
+            report(trouble);
+            return 2;
+        }
+        if (finishes) {
+            line += ", but it finishes every case within 1.5 times the limit: sensitive to the time limit";
+            met = false;
+        }
+    }
+    say(line);
+    return met ? 0 : 1;
+}
+
 // An argument that names a file where the judge was started names it from
 // the run's own folder too.
 solution solution_of(const std::string &path, const std::vector<std::string> &command)
@@ -272,7 +331,7 @@ solution solution_of(const std::string &path, const std::vector<std::string> &co
 class judging {
 public:
     judging(const options &opts, const std::vector<a_case> &list, std::int64_t (&counts)[verdicts], bool &unread_file)
-        : o(opts), cases(list), of(counts), unread(unread_file)
+        : o(opts), cases(list), of(counts), unread(unread_file), got(list.size(), judged::not_run)
     {
     }
 
@@ -310,7 +369,7 @@ public:
         pending &p = waiting[i];
         std::string words;
         const judged v = judge(r, o.lim, p.answer, words);
-        ++of[static_cast<int>(v)];
+        ++of[static_cast<int>(got[i] = v)];
         if (alone)
             words += " (again alone)";
         words += p.note;
@@ -376,20 +435,22 @@ public:
         return ran;
     }
 
-    // The summary; the status the verdicts give, 2 where a run's folder
-    // is left.
-    int sum_up()
+    // The summary, with what --expect says of the result; the status the
+    // verdicts give, 2 where a run's folder is left.
+    int sum_up(const solution &s)
     {
         std::string sum = summary(of, slowest, slowest_cpu);
         if (left > 0)
             sum += "; " + std::to_string(left) + (left == 1 ? " folder" : " folders") + " of runs could not be removed";
-        if (json)
+        int status = 0;
+        if (json) {
             json_rest = json_counts(of, slowest, false) + ", \"folders_left\": " + std::to_string(left);
-        else
-            say(sum);
-        if (left > 0)
-            return 2;
-        return of[0] == static_cast<std::int64_t>(cases.size()) && !cases.empty() ? 0 : 1;
+            const bool all = std::all_of(got.begin(), got.end(), [](judged j) { return j == judged::accepted; });
+            status = all && !cases.empty() ? 0 : 1;
+        } else {
+            status = ::sum_up(o, s, cases, got, sum, unread);
+        }
+        return left > 0 ? 2 : status;
     }
 
 private:
@@ -401,7 +462,8 @@ private:
     const options &o;
     const std::vector<a_case> &cases;
     std::int64_t (&of)[verdicts];
-    bool &unread; // a case's file could not be read
+    bool &unread;            // a case's file could not be read
+    std::vector<judged> got; // each case's verdict, for --expect
     std::map<std::size_t, pending> waiting;
     std::size_t shown = 0;
     std::string in, slowest;
@@ -428,16 +490,20 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
               bool &unread)
 {
     judging j(o, cases, of, unread);
-    return j.run(solution_of(path, o.command)) ? j.sum_up() : 2;
+    const solution s = solution_of(path, o.command);
+    return j.run(s) ? j.sum_up(s) : 2;
 }
 
-int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases, bool &unread)
+// A case's length, tallies and answer, read once: a mistake may depend on
+// the longest case, known only at the end.
+struct tallied {
+    std::int64_t n, x, y, answer;
+    std::string name;
+};
+
+// The cases that can be read; 1 when one is left out, said, else 0.
+int read_all(const std::string &tests, const std::vector<a_case> &cases, std::vector<tallied> &all, bool &unread)
 {
-    const auto list = mistakes();
-    std::vector<std::int64_t> caught(list.size(), 0);
-    std::vector<std::string> first(list.size());
-    std::int64_t longest = -1;
-    std::string longest_name;
     int worst = 0;
     for (const a_case &c : cases) {
         verdict v;
@@ -450,27 +516,45 @@ int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases, b
             worst = 1;
             continue;
         }
-        const std::int64_t x = odd_at_even(v.t);
-        const std::int64_t y = even_at_odd(v.t);
+        all.push_back({v.values, odd_at_even(v.t), even_at_odd(v.t), v.answer, c.in()});
+    }
+    return worst;
+}
+
+int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases, bool &unread)
+{
+    std::vector<tallied> all;
+    int worst = read_all(tests, cases, all, unread);
+    std::int64_t most = 0;
+    for (const tallied &r : all)
+        most = std::max(most, r.n);
+    const std::int64_t cut = most / 10;
+    const auto list = mistakes();
+    std::vector<std::int64_t> caught(list.size(), 0);
+    std::vector<std::string> first(list.size());
+    std::int64_t longest = -1;
+    std::string longest_name;
+    for (const tallied &r : all) {
         for (std::size_t k = 0; k < list.size(); ++k) {
-            if (list[k].answer(v.values, x, y) == v.answer)
+            if (list[k].answer(r.n, r.x, r.y, cut) == r.answer)
                 continue;
             if (caught[k]++ == 0)
-                first[k] = c.in();
+                first[k] = r.name;
         }
         // Of two as long, the later.
-        if (v.answer != -1 && v.values >= longest) {
-            longest = v.values;
-            longest_name = c.in();
+        if (r.answer != -1 && r.n >= longest) {
+            longest = r.n;
+            longest_name = r.name;
         }
     }
     for (std::size_t k = 0; k < list.size(); ++k) {
+        const std::string name = list[k].name + (list[k].names_cut ? std::to_string(cut) : "");
         if (caught[k] == 0) {
-            say(std::string(list[k].name) + ": let through by every case");
+            say(name + ": let through by every case");
             worst = 1;
         } else {
-            say(std::string(list[k].name) + ": caught by " + std::to_string(caught[k]) +
-                (caught[k] == 1 ? " case" : " cases") + ", the first " + first[k]);
+            say(name + ": caught by " + std::to_string(caught[k]) + (caught[k] == 1 ? " case" : " cases") +
+                ", the first " + first[k]);
         }
     }
     if (longest < 0)
@@ -479,6 +563,25 @@ int judge_mistakes(const std::string &tests, const std::vector<a_case> &cases, b
         say("the longest case whose answer is not -1 has " + values_text(longest) + " (" + longest_name +
             "): a solution answering -1 to every longer array passes every case");
     return cases.empty() ? 1 : worst;
+}
+
+// The time limit measured on the accepted solutions of --time-limit-from,
+// said, and taken for the judging that follows; false for trouble, said.
+bool measured(options &o, const std::vector<a_case> &cases)
+{
+    double limit = 0;
+    std::string line;
+    std::string trouble;
+    bool unread = false;
+    const std::vector<timed_case> timed = runnable(o.tests, cases, unread);
+    if (unread || !measure_limit(o.time_from, timed, o.lim, limit, line, trouble)) {
+        if (!trouble.empty())
+            report(trouble);
+        return false;
+    }
+    say(line);
+    o.lim.cpu = limit;
+    return true;
 }
 
 // The judging the command line asks for, and the status it ends with.
@@ -502,21 +605,36 @@ int judge_main(int argc, char **argv)
     }
     std::string path;
     int err = 0;
-    if (!o.mistakes && !find_command(o.command[0], path, err)) {
+    if (!o.command.empty() && !find_command(o.command[0], path, err)) {
         report(cannot("run", o.command[0], err));
         return 2;
     }
-    if (const std::string named = o.mistakes ? "" : missing_interpreter(path); !named.empty()) {
+    if (const std::string named = o.command.empty() ? "" : missing_interpreter(path); !named.empty()) {
         report("cannot run " + shown_name(o.command[0]) + ": its interpreter " + shown_name(named) + " does not exist");
         return 2;
     }
-    progress = is_terminal_stderr();
+    progress = is_terminal_stderr() && !o.stress;
     json = o.json;
+    for (const std::string &program : o.time_from) {
+        std::string found;
+        if (!find_command(program, found, err)) {
+            report(cannot("run", program, err));
+            return 2;
+        }
+    }
+    if (o.stress)
+        return stress(o, path);
     std::vector<a_case> cases;
     if (!list_cases(o, cases))
         return 2;
     if (cases.empty())
         report("no test cases in " + shown_folder(o.tests) + " (files named .N.in and .N.out)");
+    if (!o.time_from.empty()) {
+        if (!measured(o, cases))
+            return 2;
+        if (o.command.empty())
+            return 0;
+    }
     std::int64_t of[verdicts] = {};
     bool unread = false;
     const int judged = o.mistakes ? judge_mistakes(o.tests, cases, unread) : judge_all(o, path, cases, of, unread);

@@ -88,5 +88,33 @@ std::string missing_interpreter(const std::string &path);
 // what and why not.
 std::string runs_held();
 
+// Bytes that a run takes as its input file by name, held in memory: on
+// Linux a memory file, named through /proc/self/fd; on Windows a temporary
+// file the system keeps in its cache and removes once the last handle to it
+// is closed.  No file on disk a run, where many runs each need an input.
+class memory_input {
+public:
+    memory_input() = default;
+    memory_input(const memory_input &) = delete;
+    memory_input &operator=(const memory_input &) = delete;
+    ~memory_input();
+
+    // Holds bytes; false, with the system's reason in err.
+    bool hold(const std::string &bytes, int &err);
+    // The name a run opens it by.
+    const char *path() const { return name.c_str(); }
+
+private:
+    int fd = -1;            // on POSIX
+    void *handle = nullptr; // on Windows, its HANDLE
+    std::string name;
+};
+
+// A signal that ends the program, caught by the runs' handler after the
+// last run_all returned and not yet acted on, or 0: what comes after the
+// runs installs its own handlers, then raises it again.  On Windows the
+// console's handler acts on its own, and this gives 0.
+int caught_signal();
+
 // Where the system can tell it, the name of a signal ("SIGSEGV").
 std::string signal_name(int sig);

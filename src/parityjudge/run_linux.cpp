@@ -59,6 +59,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -1422,4 +1423,35 @@ std::string signal_name(int sig)
         if (n.sig == sig)
             return n.name;
     return "signal " + std::to_string(sig);
+}
+memory_input::~memory_input()
+{
+    if (fd >= 0)
+        close(fd);
+}
+
+bool memory_input::hold(const std::string &bytes, int &err)
+{
+    fd = memfd_create("parityjudge-input", MFD_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return false;
+    }
+    name = "/proc/self/fd/" + std::to_string(fd);
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t put = write(fd, bytes.data() + at, bytes.size() - at);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            err = put < 0 ? errno : EIO;
+            return false;
+        }
+        at += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+int caught_signal()
+{
+    return caught;
 }

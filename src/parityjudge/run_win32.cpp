@@ -444,3 +444,47 @@ std::string signal_name(int sig)
 {
     return "signal " + std::to_string(sig);
 }
+
+memory_input::~memory_input()
+{
+    if (handle != nullptr)
+        CloseHandle(handle);
+}
+
+bool memory_input::hold(const std::string &bytes, int &err)
+{
+    std::random_device rd;
+    const std::wstring root = temp_root();
+    HANDLE h = INVALID_HANDLE_VALUE;
+    std::wstring w;
+    for (int tries = 0; tries < 100 && h == INVALID_HANDLE_VALUE; ++tries) {
+        w = root + L"\\parityjudge-input-" + std::to_wstring(rd()) + std::to_wstring(rd());
+        // The run opens it by name while this handle holds it, so every
+        // sharing is allowed; it goes with the last handle closed.
+        h = CreateFileW(w.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    if (h == INVALID_HANDLE_VALUE) {
+        err = errno_of(GetLastError());
+        return false;
+    }
+    handle = h;
+    name = fs::path(w).string();
+    for (std::size_t at = 0; at < bytes.size();) {
+        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 20));
+        DWORD put = 0;
+        if (!WriteFile(h, bytes.data() + at, part, &put, nullptr) || put == 0) {
+            err = errno_of(GetLastError());
+            return false;
+        }
+        at += put;
+    }
+    return true;
+}
+
+int caught_signal()
+{
+    return 0;
+}
