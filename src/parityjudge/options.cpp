@@ -83,6 +83,31 @@ bool decimal(const std::string &s, double lo, double hi, double &v, std::string 
     return false;
 }
 
+// A case: its number (any a file can have), or its input's name as the
+// lines show it.
+bool case_value(std::string_view value, std::int64_t &n, std::string &range)
+{
+    if (value.size() > 4 && value[0] == '.' && value.ends_with(".in"))
+        value = value.substr(1, value.size() - 4);
+    return whole(value, INT64_MIN, INT64_MAX, n, range);
+}
+
+bool seed_value(const std::string &value, options &o, std::string &range)
+{
+    std::int64_t n = 0;
+    const bool good = whole(value, 0, INT64_MAX, n, range);
+    o.seed = static_cast<std::uint64_t>(n);
+    o.seeded = true;
+    return good;
+}
+
+bool format_value(const std::string &value, bool &json, std::string &range)
+{
+    json = value == "json";
+    range = "lines or json";
+    return value == "json" || value == "lines";
+}
+
 bool takes_value(const std::string &a)
 {
     static const char *const valued[] = {
@@ -102,12 +127,8 @@ bool set(const std::string &a, const std::string &value, options &o, std::string
         return !value.empty();
     }
     if (a == "--case") {
-        // A case's number, or its input's name as the lines show it.
-        std::string_view number = value;
-        if (number.size() > 4 && number[0] == '.' && number.ends_with(".in"))
-            number = number.substr(1, number.size() - 4);
         o.cases.push_back(n);
-        return whole(number, INT64_MIN, INT64_MAX, o.cases.back(), range);
+        return case_value(value, o.cases.back(), range);
     }
     if (a == "--time-limit")
         // A millisecond, as the lines show times, up to a day.
@@ -117,11 +138,8 @@ bool set(const std::string &a, const std::string &value, options &o, std::string
         o.lim.memory = n << 20;
         return good;
     }
-    if (a == "--format") {
-        o.json = value == "json";
-        range = "lines or json";
-        return value == "json" || value == "lines";
-    }
+    if (a == "--format")
+        return format_value(value, o.json, range);
     if (a == "--output-limit") {
         const bool good = whole(value, 1, 4096, n, range);
         o.lim.output = n << 20;
@@ -129,12 +147,8 @@ bool set(const std::string &a, const std::string &value, options &o, std::string
     }
     if (a == "--runs")
         return whole(value, 1, INT64_MAX, o.runs, range);
-    if (a == "--seed") {
-        const bool good = whole(value, 0, INT64_MAX, n, range);
-        o.seed = static_cast<std::uint64_t>(n);
-        o.seeded = true;
-        return good;
-    }
+    if (a == "--seed")
+        return seed_value(value, o, range);
     // Short arrays are the point; a million values is already a large case,
     // and each array is held whole in memory, a few of them at once.
     if (a == "--max-length")

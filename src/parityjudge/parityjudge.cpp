@@ -584,6 +584,29 @@ bool measured(options &o, const std::vector<a_case> &cases)
     return true;
 }
 
+// The command's path, and every program named, found where they can run;
+// false, said, when one cannot.
+bool commands_found(const options &o, std::string &path)
+{
+    int err = 0;
+    if (!o.command.empty() && !find_command(o.command[0], path, err)) {
+        report(cannot("run", o.command[0], err));
+        return false;
+    }
+    if (const std::string named = o.command.empty() ? "" : missing_interpreter(path); !named.empty()) {
+        report("cannot run " + shown_name(o.command[0]) + ": its interpreter " + shown_name(named) + " does not exist");
+        return false;
+    }
+    for (const std::string &program : o.time_from) {
+        std::string found;
+        if (!find_command(program, found, err)) {
+            report(cannot("run", program, err));
+            return false;
+        }
+    }
+    return true;
+}
+
 // The judging the command line asks for, and the status it ends with.
 int judge_main(int argc, char **argv)
 {
@@ -604,24 +627,10 @@ int judge_main(int argc, char **argv)
         break;
     }
     std::string path;
-    int err = 0;
-    if (!o.command.empty() && !find_command(o.command[0], path, err)) {
-        report(cannot("run", o.command[0], err));
+    if (!commands_found(o, path))
         return 2;
-    }
-    if (const std::string named = o.command.empty() ? "" : missing_interpreter(path); !named.empty()) {
-        report("cannot run " + shown_name(o.command[0]) + ": its interpreter " + shown_name(named) + " does not exist");
-        return 2;
-    }
     progress = is_terminal_stderr() && !o.stress;
     json = o.json;
-    for (const std::string &program : o.time_from) {
-        std::string found;
-        if (!find_command(program, found, err)) {
-            report(cannot("run", program, err));
-            return 2;
-        }
-    }
     if (o.stress)
         return stress(o, path);
     std::vector<a_case> cases;
