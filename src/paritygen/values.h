@@ -1,6 +1,7 @@
 // The inner loop of a case: each value drawn, tallied and written, at a cost
 // close to that of the bytes themselves.  This is the portable path, the
-// reference for the vector kernels beside it (values_loop.h) and their fallback.
+// reference for the vector kernels (values_avx2.cpp, values_neon.cpp, chosen
+// by the table in values_loop.cpp) and their fallback.
 #pragma once
 
 #include "answer.h"
