@@ -3,12 +3,12 @@
 #
 # parityjudge (a command, such as "wine parityjudge.exe") interrupted while
 # two solutions run: each signal that ends it must kill them and remove
-# their folders first, and then end it with STATUS as the shell reports it
+# their folders first, print the summary of the cases it judged (none),
+# and then end it with STATUS as the shell reports it
 # (by default every signal it handles that a shell can send, each with 128
 # and its number on Linux).  With WINE set to the program that runs it,
 # the judge's runs go to Wine's own temporary folder, which takes no
-# TMPDIR, and the solutions' numbers, which they write, are Windows', not
-# looked up here.
+# TMPDIR, and the solutions' processes are Windows', not looked up here.
 set -u
 judge=$1 judged=$2
 shift 2
@@ -44,16 +44,19 @@ for pair in "$@"; do
     status=0
     wait "$judging" || status=$?
     [ "$status" = "$want" ] || { echo "$0: SIG$sig: status $status, not $want" >&2; cat "$top/err" >&2; exit 1; }
-    if [ -z "${WINE:-}" ]; then
-        for pid in $(ls "$top/pids"); do
-            if kill -0 "$pid" 2>/dev/null; then
-                echo "$0: SIG$sig: solution $pid still runs" >&2
-                exit 1
-            fi
-        done
+    # Found by the folder they were given: the numbers they wrote are their
+    # PID namespace's.
+    if [ -z "${WINE:-}" ] && pgrep -f "$top/pids" >/dev/null; then
+        echo "$0: SIG$sig: a solution still runs: $(pgrep -a -f "$top/pids")" >&2
+        exit 1
     fi
     left=$(ls -A "$runs" | grep '^parityjudge-')
     [ "$left" = "$before" ] || { echo "$0: SIG$sig left $left" >&2; exit 1; }
-    [ ! -s "$top/out" ] || { echo "$0: SIG$sig: lines for cases never judged: $(cat "$top/out")" >&2; exit 1; }
+    # No line for a case never judged; the summary of what was judged.
+    summary=$(tr -d '\r' <"$top/out")
+    case $summary in
+    "interrupted after 0 of 3 cases: 0 accepted, "*) ;;
+    *) echo "$0: SIG$sig: not the summary of no case judged: $summary" >&2; exit 1 ;;
+    esac
     echo "SIG$sig: the solutions stopped, their folders removed, status $status"
 done

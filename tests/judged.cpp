@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -30,6 +35,22 @@ std::int64_t length = 0;
 // Odd values at even positions, even ones at odd positions; and the same
 // with positions counted from 1, as a mistaken solution counts them.
 std::int64_t x = 0, y = 0, x1 = 0, y1 = 0;
+
+// n calls deep, each with a frame of about 100 bytes that the compiler
+// cannot leave out.
+volatile std::uintptr_t seen = 0;
+
+int recurse(int n)
+{
+    volatile char frame[64];
+    frame[0] = 0;
+    // Its address taken, the frame is one of each call's own.
+    seen = reinterpret_cast<std::uintptr_t>(frame);
+    if (n == 0)
+        return 0;
+    const int below = recurse(n - 1);
+    return below + 1 + frame[0];
+}
 
 // The right answer, from the values on standard input.
 std::int64_t solve()
@@ -155,9 +176,11 @@ int main(int argc, char **argv)
         std::printf("%" PRId64 "\n", a);
         return 0;
     }
-    if (how == "right" || how == "crlf" || how == "slow" || how == "mark" || how == "close") {
+    if (how == "right" || how == "crlf" || how == "slow" || how == "mark" || how == "close" || how == "nap") {
         if (how == "slow")
             pause(static_cast<int>(40 * (3 - length % 4)));
+        if (how == "nap")
+            pause(800);
         if (how == "mark" && argc > 2)
             std::ofstream(argv[2], std::ios::app | std::ios::binary) << "ran\n";
         std::printf(how == "crlf" ? "\r\n  %" PRId64 "\r\n" : "%" PRId64 "\n", a);
@@ -171,6 +194,8 @@ int main(int argc, char **argv)
         std::printf("12345\n");
     else if (how == "word")
         std::printf("answer: %" PRId64 "\n", a);
+    else if (how == "far")
+        std::printf("%" PRId64 "%s3\n", a, std::string(10000, ' ').c_str());
     else if (how == "two")
         std::printf("%" PRId64 " %" PRId64 "\n", a, a);
     else if (how == "exit3") {
@@ -185,8 +210,12 @@ int main(int argc, char **argv)
         std::raise(SIGSEGV);
 #endif
     } else if (how == "spin") {
+        // Named by the clock as well: in a PID namespace of its own every
+        // run has the same number.
         if (argc > 2)
-            std::ofstream(std::string(argv[2]) + "/" + std::to_string(process_id())) << "\n";
+            std::ofstream(std::string(argv[2]) + "/" + std::to_string(process_id()) + "-" +
+                          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))
+                << "\n";
         volatile std::uint64_t k = 0;
         for (;;)
             k = k + 1;
@@ -206,6 +235,82 @@ int main(int argc, char **argv)
         static const char text[] = "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 ";
         while (std::fwrite(text, 1, sizeof text - 1, stdout) == sizeof text - 1) {
         }
+    } else if (how == "abort") {
+        std::fflush(stdout);
+        std::abort();
+    } else if (how == "term") {
+        std::raise(SIGTERM);
+    } else if (how == "throw") {
+        throw std::runtime_error("no answer for this array");
+    } else if (how == "deep") {
+        // About 100 MiB of stack, 10^6 calls deep.
+        std::printf("%" PRId64 "\n", a + recurse(1000000) - 1000000);
+#ifndef _WIN32
+    } else if (how == "xcpu") {
+        std::raise(SIGXCPU);
+    } else if (how == "join") {
+        // Into the group of the process that started it, then a wait.
+        setpgid(0, getpgid(getppid()));
+        pause(60000);
+    } else if (how == "setsid" || how == "double") {
+        // A child that leaves the session, or a grandchild whose parent has
+        // gone, sleeping on: the answer is right.
+        if (fork() == 0) {
+            if (how == "setsid")
+                setsid();
+            else if (fork() != 0)
+                _exit(0);
+            pause(60000);
+            _exit(0);
+        }
+        std::printf("%" PRId64 "\n", a);
+    } else if (how == "hang" && argc > 2) {
+        // Every way of leaving the run at once, and no answer: a child in
+        // a session of its own, an orphaned grandchild, itself asleep; its
+        // mark in the folder argv[2] once they are all there.
+        if (fork() == 0) {
+            setsid();
+            pause(60000);
+            _exit(0);
+        }
+        if (fork() == 0) {
+            if (fork() == 0)
+                pause(60000);
+            _exit(0);
+        }
+        std::ofstream(std::string(argv[2]) + "/" + std::to_string(process_id()) + "-" +
+                      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))
+            << "\n";
+        pause(60000);
+    } else if (how == "stack") {
+        // The stack's limit cannot be raised past what the judge allows.
+        rlimit r{RLIM_INFINITY, RLIM_INFINITY};
+        std::printf("%" PRId64 "\n", setrlimit(RLIMIT_STACK, &r) == 0 ? -5 : a);
+    } else if (how == "map" && argc > 2) {
+        // A large file mapped and read through: its pages are resident, but
+        // they are the file's, not the solution's data.
+        const int fd = open(argv[2], O_RDONLY);
+        struct stat st {};
+        fstat(fd, &st);
+        const auto n = static_cast<std::size_t>(st.st_size);
+        const auto *m = static_cast<const volatile char *>(mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd, 0));
+        std::int64_t sum = 0;
+        for (std::size_t k = 0; m != MAP_FAILED && k < n; k += 4096)
+            sum += m[k];
+        std::printf("%" PRId64 "\n", a + sum);
+    } else if (how == "tree" && argc > 2) {
+        // Folders inside folders, deeper than the judge has descriptors.
+        for (int k = std::atoi(argv[2]); k > 0; --k)
+            if (mkdir("d", 0700) != 0 || chdir("d") != 0)
+                return 9;
+        std::printf("%" PRId64 "\n", a);
+    } else if (how == "unfolder") {
+        // Its own folder removed, empty.
+        char here[4096];
+        if (getcwd(here, sizeof here) == nullptr || chdir("/") != 0 || rmdir(here) != 0)
+            return 9;
+        std::printf("%" PRId64 "\n", a);
+#endif
     } else if (how == "files") {
         // What a solution may leave in its folder: files, folders, a link to
         // the test case (argv[2]) and a folder it may not enter.

@@ -35,8 +35,19 @@ namespace {
 // The times and peaks of a line, which change from run to run, as T and M.
 std::string steady(const std::string &s)
 {
-    return std::regex_replace(std::regex_replace(s, std::regex(R"(\d+\.\d{3} s)"), "T s"),
-                              std::regex(R"(peak \d+\.\d MiB)"), "peak M MiB");
+    return std::regex_replace(std::regex_replace(s, std::regex(R"(\d+\.\d{3} s)"), "T s"), std::regex(R"(\d+\.\d MiB)"),
+                              "M MiB");
+}
+
+// A line as this system's judge shows it: Wine tells no job's peak, so
+// there a line has no memory figure.
+std::string as_here(std::string line)
+{
+#ifdef _WIN32
+    for (std::size_t at; (at = line.find(", M MiB")) != std::string::npos;)
+        line.erase(at, 7);
+#endif
+    return line;
 }
 
 // Every file of a folder and its bytes.
@@ -60,6 +71,35 @@ bool running(int pid)
     const auto close = stat.rfind(')');
     return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
 #endif
+}
+
+// The processes whose command line holds word, zombies left out: a run's
+// processes are found by a path they were given, the same seen from any
+// PID namespace.
+int processes_with(const std::string &word, bool kill_them = false)
+{
+    int n = 0;
+#ifdef _WIN32
+    (void)word;
+    (void)kill_them;
+#else
+    for (const auto &e : fs::directory_iterator("/proc")) {
+        const std::string pid = e.path().filename().string();
+        if (pid.find_first_not_of("0123456789") == std::string::npos && running(std::stoi(pid)) &&
+            slurp(e.path() / "cmdline").find(word) != std::string::npos) {
+            ++n;
+            if (kill_them)
+                kill(std::stoi(pid), SIGKILL);
+        }
+    }
+#endif
+    return n;
+}
+
+// Kills the processes whose command line holds word.
+void kill_with(const std::string &word)
+{
+    processes_with(word, true);
 }
 
 class Judge : public Scratch {
@@ -186,45 +226,179 @@ TEST_P(Solutions, GetTheirVerdictAndLeaveNothingBehind)
     if (line.rfind(std::string(".10.in: ") + c.line + "; standard error: 'qemu: ", 0) == 0)
         line = std::string(".10.in: ") + c.line;
 #endif
-    EXPECT_EQ(line, std::string(".10.in: ") + c.line) << c.how;
+    EXPECT_EQ(as_here(line), as_here(std::string(".10.in: ") + c.line)) << c.how;
     EXPECT_EQ(sum.rfind(accepted ? "1 case: 1 accepted, " : "1 case: 0 accepted, ", 0), 0U) << sum;
     EXPECT_EQ(r.status, accepted ? 0 : 1) << r.err;
     EXPECT_EQ(contents(tests), bytes);
-    if (std::string(c.how) == "child") {
-        std::istringstream child(slurp(top / "child"));
-        int pid = 0;
-        ASSERT_TRUE(child >> pid);
-        // SIGKILL has been sent; the child's end may take a moment.
-        for (int k = 0; k < 100 && running(pid); ++k)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(running(pid)) << "the solution's child outlived the judge";
-    }
+    // Nothing of the run is left once its line is out.
+    EXPECT_EQ(processes_with(top.string()), 0) << c.how << ": a process of the run outlived its verdict";
 }
 
 const solution_case solutions[] = {
-    {"right", "accepted, T s"},
-    {"crlf", "accepted, T s"},
-    {"close", "accepted, T s"},
-    {"files", "accepted, T s"},
-    {"child", "accepted, T s"},
-    {"wrong", "wrong answer: printed 12345, the values give 2, T s"},
-    {"word", "wrong answer: printed 'answer: 2', the values give 2, T s"},
-    {"two", "wrong answer: printed '2 2', the values give 2, T s"},
-    {"nothing", "wrong answer: printed nothing, the values give 2, T s"},
-    {"exit3", "runtime error: exit status 3, T s; standard error: 'bad input'"},
+    {"right", "accepted, T s, M MiB"},
+    {"crlf", "accepted, T s, M MiB"},
+    {"close", "accepted, T s, M MiB"},
+    {"files", "accepted, T s, M MiB"},
+    {"child", "accepted, T s, M MiB"},
+    {"wrong", "wrong answer: printed 12345, the values give 2, T s, M MiB"},
+    {"word", "wrong answer: printed 'answer: 2', the values give 2, T s, M MiB"},
+    {"two", "wrong answer: printed '2 2', the values give 2, T s, M MiB"},
+    {"far",
+     "wrong answer: printed '2               ...               3' (10002 characters), the values give 2, T s, M MiB"},
+    {"nothing", "wrong answer: printed nothing, the values give 2, T s, M MiB"},
+    {"exit3", "runtime error: exit status 3, T s, M MiB; standard error: 'and more'"},
 #ifdef _WIN32
-    {"segv", "runtime error: exit status 0xC0000005, T s"},
+    {"segv", "runtime error: exit status 0xC0000005, T s, M MiB"},
 #else
-    {"segv", "runtime error: killed by SIGSEGV, T s"},
+    {"segv", "runtime error: killed by SIGSEGV, T s, M MiB"},
     {"hog", "memory limit exceeded: peak M MiB, T s"},
 #endif
-    {"spin", "time limit exceeded: stopped after T s"},
+    {"spin", "time limit exceeded: stopped after T s, M MiB"},
     {"sleep", "time limit exceeded: still running after T s (T s of CPU)"},
     {"flood", "output limit exceeded: more than 1 MiB"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Solutions, testing::ValuesIn(solutions),
                          [](const testing::TestParamInfo<solution_case> &i) { return std::string(i.param.how); });
+
+#ifndef _WIN32
+// Solutions that try to outlive their run, or whose limits and folder are
+// not the usual: each gets its verdict within the wall bound and a second,
+// and leaves nothing of its run.
+struct held_case {
+    const char *how;  // the solution's words after the program
+    const char *opts; // the judge's options besides the tests' own
+    const char *line; // after ".10.in: ", times and peaks steadied
+};
+
+class Held : public Judge, public testing::WithParamInterface<held_case> {};
+
+TEST_P(Held, EndsWithinTheBoundAndLeavesNothing)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    const held_case &c = GetParam();
+    put(10, case_text);
+    std::string how = c.how;
+    std::string pre;
+    if (how == "map") {
+        // 96 MiB of a file, more than the data limit, read through a mapping.
+        std::filesystem::resize_file((spit(top / "big", ""), top / "big"), std::uintmax_t{96} << 20);
+        how += " " + quote(top / "big");
+    } else if (how == "tree") {
+        // Deeper than the judge has descriptors.
+        pre = "ulimit -n 64; ";
+        how += " 300";
+    }
+    std::string command = judged() + " " + how;
+    if (how == "static")
+        command = command_of(program_words(beside() / JUDGED_STATIC_NAME));
+    else if (how == "wrapper")
+        command = "sh -c '\"$0\" sleep & \"$0\" right' " + judged();
+    const auto began = std::chrono::steady_clock::now();
+    const result r =
+        run_with(pre + command_of(program_words(beside() / PARITYJUDGE_NAME)) +
+                     " --time-limit 0.3 --memory-limit 64 --tests " + quote(tests) + " " + c.opts + " " + command,
+                 "");
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::istringstream lines(steady(r.out));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, std::string(".10.in: ") + c.line) << c.how << r.err;
+    EXPECT_LT(took, 1.3 + 1) << c.how;
+    EXPECT_EQ(r.status, std::string(c.line).rfind("accepted", 0) == 0 ? 0 : 1) << r.err;
+    EXPECT_EQ(processes_with(top.string()), 0) << c.how << ": a process of the run outlived its verdict";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Held,
+    testing::Values(held_case{"join", "", "time limit exceeded: still running after T s (T s of CPU)"},
+                    held_case{"setsid", "", "accepted, T s, M MiB"}, held_case{"double", "", "accepted, T s, M MiB"},
+                    held_case{"wrapper", "", "accepted, T s, M MiB"},
+                    held_case{"abort", "", "runtime error: killed by SIGABRT, T s, M MiB"},
+                    held_case{"term", "", "runtime error: killed by SIGTERM, T s, M MiB"},
+                    held_case{"throw", "",
+                              "runtime error: killed by SIGABRT, T s, M MiB; standard error: '  what():  no answer "
+                              "for this array'"},
+                    held_case{"xcpu", "", "runtime error: killed by SIGXCPU, T s, M MiB"},
+                    held_case{"stack", "", "accepted, T s, M MiB"},
+                    held_case{"deep", "--memory-limit 256", "accepted, T s, M MiB"},
+                    held_case{"map", "", "accepted, T s, M MiB"},
+                    held_case{"static", "", "memory limit exceeded: its data does not fit in 64 MiB, T s, M MiB"},
+                    held_case{"tree", "", "accepted, T s, M MiB"}, held_case{"unfolder", "", "accepted, T s, M MiB"},
+                    held_case{"flood", "--output-limit 256", "output limit exceeded: more than 256 MiB"}),
+    [](const testing::TestParamInfo<held_case> &i) { return std::string(i.param.how); });
+
+// A stop is the user's: Ctrl+Z stops the solutions with the judge and a
+// continue resumes both; after a SIGSTOP, which the judge cannot catch,
+// the time it was stopped does not count toward a run's wall bound.
+TEST_F(Judge, StopsWithItsRuns)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    put(10, case_text);
+    const std::string mark = (top / "napping").string();
+    const std::string start = command_of(program_words(beside() / PARITYJUDGE_NAME)) + " --time-limit 0.3 --tests " +
+                              quote(tests) + " " + judged() + " nap " + quote(mark) + " & p=$!; sleep 0.3; ";
+    // Stopped for longer than the wall bound while the solution naps.
+    // In braces, so that the streams the test reads are the judge's.
+    const result stopped = run_with("{ " + start + "kill -STOP $p; sleep 1.5; kill -CONT $p; wait $p; }", "");
+    EXPECT_EQ(steady(stopped.out).substr(0, 29), ".10.in: accepted, T s, M MiB\n") << stopped.err;
+    // The solution's state while the judge is stopped, then its verdict.
+    const result suspended = run_with(
+        "{ " + start + "kill -TSTP $p; sleep 0.3; ps -e -o stat=,comm=,args= | awk -v m='nap " + mark + "' '$2 == \"" +
+            fs::path(JUDGED_NAME).stem().string() + "\" && index($0, m) { print $1 }' >&2; kill -CONT $p; wait $p; }",
+        "");
+    // Its state is the last line, after what the judge may say.
+    const std::string err = suspended.err.substr(0, suspended.err.size() - 1);
+    const char state = err.empty() ? '?' : err[err.rfind('\n') == std::string::npos ? 0 : err.rfind('\n') + 1];
+    EXPECT_TRUE(state == 't' || state == 'T') << "the solution ran on: " << suspended.err;
+    EXPECT_EQ(steady(suspended.out).substr(0, 29), ".10.in: accepted, T s, M MiB\n") << suspended.err;
+}
+
+// Killed by SIGKILL while four runs go on, each of which has left its
+// session and orphaned a grandchild: in namespaces every process of every
+// run ends with the judge; held by process groups, the runs' first
+// processes do, as the man page says.
+TEST_F(Judge, TakesEveryRunAlongWhenKilled)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    for (int n = 10; n < 14; ++n)
+        put(n, case_text);
+    const fs::path marks = top / "marks";
+    fs::create_directories(marks);
+    const std::string judge_line = command_of(program_words(beside() / PARITYJUDGE_NAME));
+    const bool namespaces = judge("--version").out.find("in PID namespaces") != std::string::npos;
+    const result r = run_with(judge_line + " --jobs 4 --time-limit 30 --tests " + quote(tests) + " " + judged() +
+                                  " hang " + quote(marks) + " & p=$!; n=0; while [ $(ls " + quote(marks) +
+                                  " | wc -l) -lt 4 ] && [ $n -lt 1000 ]; do n=$((n+1)); sleep 0.01; done; kill -9 $p",
+                              "");
+    ASSERT_EQ(std::distance(fs::directory_iterator(marks), fs::directory_iterator()), 4) << r.err;
+    // Without namespaces the processes that left a run's group outlive the
+    // judge: only the runs' first processes, named by their marks, count.
+    std::vector<int> first;
+    for (const auto &e : fs::directory_iterator(marks))
+        first.push_back(std::stoi(e.path().filename().string()));
+    const auto left = [&] {
+        if (namespaces)
+            return processes_with(marks.string());
+        int n = 0;
+        for (const int pid : first)
+            n += running(pid);
+        return n;
+    };
+    // The kernel ends them as the judge goes; that may take a moment.
+    for (int k = 0; k < 100 && left() > 0; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(left(), 0) << "processes of the runs outlived the judge";
+    // What escaped the judge without namespaces, and the folders a judge
+    // killed could not remove, cleared for the next tests.
+    kill_with(marks.string());
+    for (const auto &e : fs::directory_iterator(temp))
+        fs::remove_all(e.path());
+}
+#endif
 
 TEST_F(Judge, KeepsTheLinesInCaseNumberOrderWithJobs)
 {
@@ -247,6 +421,29 @@ TEST_F(Judge, KeepsTheLinesInCaseNumberOrderWithJobs)
     }
 }
 
+// A case whose CPU time is near the limit is run again alone when runs go
+// side by side, and that run decides; one far from it is not.
+TEST_F(Judge, RunsACaseNearTheLimitAgainAlone)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine counts no CPU time";
+#endif
+    for (int n = 10; n < 13; ++n)
+        put(n, case_text);
+    const result near = judge_tests("--jobs 3 " + judged() + " burn 270");
+    EXPECT_EQ(steady(near.out).substr(0, steady(near.out).find("\n3 cases")),
+              ".10.in: accepted, T s, M MiB (again alone)\n"
+              ".11.in: accepted, T s, M MiB (again alone)\n"
+              ".12.in: accepted, T s, M MiB (again alone)")
+        << near.err;
+    const result one = judge_tests(judged() + " burn 270");
+    EXPECT_EQ(one.out.find("again alone"), std::string::npos) << one.out;
+    const result far = judge_tests("--jobs 3 " + judged() + " right");
+    EXPECT_EQ(far.out.find("again alone"), std::string::npos) << far.out;
+}
+
 TEST_F(Judge, RunsNoMalformedCaseAndJudgesByTheValuesNotTheAnswerFile)
 {
     if (!can_run())
@@ -259,17 +456,17 @@ TEST_F(Judge, RunsNoMalformedCaseAndJudgesByTheValuesNotTheAnswerFile)
     put(14, "2\r\nx ");
     const result r = judge_tests(judged() + " mark " + quote(top / "ran"));
     // The slowest of such quick runs is any of them.
-    EXPECT_EQ(steady(r.out).substr(0, steady(r.out).find("; slowest")),
-              ".10.in: accepted, T s (.10.out is wrong: it holds 3)\n"
-              ".11.in: not run: unfinished: no answer file, and the input ends after 2 of 3 values\n"
-              ".12.in: accepted, T s\n"
-              ".14.in: not run: malformed: 'x' is not part of a number (line 2, byte 4)\n"
-              "4 cases: 2 accepted, 0 wrong answer, 0 time limit exceeded, 0 runtime error, 0 memory limit "
-              "exceeded, 0 output limit exceeded, 2 not run");
+    EXPECT_EQ(as_here(steady(r.out).substr(0, steady(r.out).find("; slowest"))),
+              as_here(".10.in: accepted, T s, M MiB (.10.out is wrong: it holds 3)\n"
+                      ".11.in: not run: unfinished: no answer file, and the input ends after 2 of 3 values\n"
+                      ".12.in: accepted, T s, M MiB\n"
+                      ".14.in: not run: malformed: 'x' is not part of a number (line 2, byte 4)\n"
+                      "4 cases: 2 accepted, 0 wrong answer, 0 time limit exceeded, 0 runtime error, 0 memory limit "
+                      "exceeded, 0 output limit exceeded, 2 not run"));
     EXPECT_EQ(slurp(top / "ran"), "ran\nran\n");
     EXPECT_EQ(r.status, 1);
     const result only = judge_tests("--case 12 " + judged() + " right");
-    EXPECT_EQ(steady(only.out).substr(0, 29), ".12.in: accepted, T s\n1 case:");
+    EXPECT_EQ(as_here(steady(only.out)).rfind(as_here(".12.in: accepted, T s, M MiB\n1 case:"), 0), 0U) << only.out;
 }
 
 TEST_F(Judge, FindsTheCommandWhereItWasStarted)
@@ -289,16 +486,46 @@ TEST_F(Judge, FindsTheCommandWhereItWasStarted)
 #endif
     for (const std::string &name : {std::string("./bin/sol"), std::string("../work/bin/sol")}) {
         const result r = judge_tests(name + exe.string() + " right");
-        EXPECT_EQ(steady(r.out).substr(0, 22), ".10.in: accepted, T s\n") << name << r.err;
+        EXPECT_EQ(as_here(steady(r.out)).rfind(as_here(".10.in: accepted, T s, M MiB\n"), 0), 0U) << name << r.err;
     }
 #ifndef _WIN32
     const result path =
         run_with("PATH=\"" + (work / "bin").string() + ":$PATH\" " +
                      command_of(program_words(beside() / PARITYJUDGE_NAME)) + " --tests " + quote(tests) + " sol right",
                  "");
-    EXPECT_EQ(steady(path.out).substr(0, 22), ".10.in: accepted, T s\n") << path.err;
+    EXPECT_EQ(as_here(steady(path.out)).rfind(as_here(".10.in: accepted, T s, M MiB\n"), 0), 0U) << path.err;
 #endif
 }
+
+#ifndef _WIN32
+TEST_F(Judge, RunsScriptsAndArgumentsAsTheUserMeantThem)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    put(10, case_text);
+    // A script without "#!" runs with sh, as a shell runs it; one whose
+    // interpreter is missing is said so.
+    spit(work / "plain", "exec " + judged() + " right\n");
+    spit(work / "lost", "#!/no/such/interpreter\nexit 0\n");
+    for (const char *name : {"plain", "lost"})
+        fs::permissions(work / name, fs::perms::owner_all);
+    const result plain = judge_tests("./plain");
+    EXPECT_EQ(steady(plain.out).substr(0, 29), ".10.in: accepted, T s, M MiB\n") << plain.err;
+    const result lost = judge_tests("./lost");
+    EXPECT_EQ(lost.status, 2);
+    EXPECT_EQ(lost.err, "parityjudge: cannot run ./lost: its interpreter /no/such/interpreter does not exist\n");
+    // A file named from where the judge was started is found from the
+    // run's own folder.
+    const result relative = judge_tests("sh plain");
+    EXPECT_EQ(steady(relative.out).substr(0, 29), ".10.in: accepted, T s, M MiB\n") << relative.err;
+    // A case is named as its line names it, and by any number a file can
+    // have.
+    put(-1, case_text);
+    const result named = judge_tests("--case .10.in --case -1 ./plain");
+    EXPECT_EQ(steady(named.out).substr(0, 66), ".-1.in: accepted, T s, M MiB\n.10.in: accepted, T s, M MiB\n2 cases:")
+        << named.err;
+}
+#endif
 
 struct trouble_case {
     const char *args;
@@ -326,6 +553,11 @@ INSTANTIATE_TEST_SUITE_P(
         trouble_case{"--time-limit 100000 x", 2,
                      "'100000' is not a value for --time-limit (0.001 to 86400)\nTry 'parityjudge --help'."},
         trouble_case{"--fast x", 2, "unknown option '--fast'\nTry 'parityjudge --help'."},
+        trouble_case{"--format xml x", 2,
+                     "'xml' is not a value for --format (lines or json)\nTry 'parityjudge --help'."},
+        trouble_case{"--format json --mistakes", 2,
+                     "--format json is for the runs of a COMMAND on the cases, not --mistakes, --stress, "
+                     "--time-limit-from or --expect\nTry 'parityjudge --help'."},
         // A value is shown, never obeyed: a terminal's control bytes escaped.
         trouble_case{"--jobs \"1\x1b[2J\" x", 2,
                      "'1\\x1b[2J' is not a value for --jobs (1 to 256)\nTry 'parityjudge --help'."},
@@ -634,7 +866,8 @@ TEST_F(Judge, StressKeepsTheShrunkArrayAsTheNextCase)
     EXPECT_NE(check.out.find(".10.in: ok, 1 value, answer -1\n"), std::string::npos) << check.out;
     EXPECT_NE(check.out.find(".15.in: ok, 1 value, answer -1\n"), std::string::npos) << check.out;
     const result judged_now = judge_tests("--case 10 " + judged() + " larger");
-    EXPECT_EQ(steady(line_of(judged_now.out, 0)), ".10.in: wrong answer: printed 1, the values give -1, T s");
+    EXPECT_EQ(as_here(steady(line_of(judged_now.out, 0))),
+              as_here(".10.in: wrong answer: printed 1, the values give -1, T s, M MiB"));
 }
 
 struct expect_case {
@@ -705,7 +938,7 @@ TEST_F(Judge, TimeLimitIsMeasuredOnAnAcceptedSolution)
         line_of(r.out, 0), std::regex(R"(time limit: 0\.5 s \(the slowest accepted case, \.1[012]\.in by \./sol, )"
                                       R"(takes 0\.2\d\d s: 2\.\d times within it\))")))
         << r.out << r.err;
-    EXPECT_EQ(steady(line_of(r.out, 1)), ".10.in: accepted, T s");
+    EXPECT_EQ(steady(line_of(r.out, 1)), ".10.in: accepted, T s, M MiB");
     EXPECT_EQ(r.status, 0);
     const result alone = judge("--tests " + quote(tests) + " --time-limit-from ./sol");
     EXPECT_EQ(alone.out.find('\n'), alone.out.size() - 1) << alone.out;

@@ -222,9 +222,10 @@ TEST_F(Shell, ReaderThatLeftStopsTheJudge)
 }
 
 // Memory that runs out is said as a failure of its own, the runs stopped
-// and their folders removed: a solution floods standard output, which the
-// judge keeps up to a limit larger than its address space.  An emulator
-// or a sanitizer reserves more than that space at start.
+// and their folders removed: the judge's first run has its folder when the
+// thread that starts it needs a stack (glibc's size, the stack limit)
+// larger than the judge's address space.  An emulator or a sanitizer
+// reserves more than that space at start.
 TEST_F(Shell, OutOfMemoryIsSaidAndTheRunsCleanedUp)
 {
 #if defined(PARITYGEN_EMULATOR) || defined(__SANITIZE_ADDRESS__)
@@ -233,9 +234,9 @@ TEST_F(Shell, OutOfMemoryIsSaidAndTheRunsCleanedUp)
     spit(work / ".10.in", "3\r\n1 2 3 ");
     fs::create_directories(top / "tmp");
     const result r =
-        run_with("TMPDIR=" + quote(top / "tmp") + " " + command_of(program_words(beside() / PARITYJUDGE_NAME)) +
-                     " --output-limit 4096 " + command_of(program_words(beside() / JUDGED_NAME)) + " flood",
-                 "", "ulimit -v 400000; ");
+        run_with("TMPDIR=" + quote(top / "tmp") + " " + command_of(program_words(beside() / PARITYJUDGE_NAME)) + " " +
+                     command_of(program_words(beside() / JUDGED_NAME)) + " right",
+                 "", "ulimit -v 400000; ulimit -s 1000000; ");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "parityjudge: out of memory\n");
     EXPECT_TRUE(fs::is_empty(top / "tmp")) << "a run's folder was left";

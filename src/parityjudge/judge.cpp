@@ -8,19 +8,26 @@
 
 namespace {
 
+constexpr std::size_t half_shown = shown_whole / 2;
+constexpr std::size_t kept_head = 4096;
+
 // The output between white space, quoted for a message as a word is.
-std::string shown_output(const std::string &out)
+std::string shown_output(const printed_kept &out)
 {
-    std::size_t a = 0;
-    std::size_t b = out.size();
-    while (a < b && is_space(static_cast<unsigned char>(out[a])))
-        ++a;
-    while (b > a && is_space(static_cast<unsigned char>(out[b - 1])))
-        --b;
-    const auto n = static_cast<std::int64_t>(b - a);
-    const std::size_t half = shown_whole / 2;
-    const std::string bytes = n > shown_whole ? out.substr(a, half) + out.substr(b - half, half) : out.substr(a, b - a);
+    const std::int64_t n = out.length();
+    const std::string bytes = n > shown_whole
+                                  ? out.head.substr(0, half_shown) + out.end.substr(out.end.size() - half_shown)
+                                  : out.head.substr(0, static_cast<std::size_t>(n));
     return quoted(shown_word(bytes, n), n);
+}
+
+// A line of standard error, whole, its bytes shown as every name is.
+std::string shown_line(const std::string &line)
+{
+    std::string shown;
+    for (const char c : line)
+        show(shown, static_cast<unsigned char>(c));
+    return "'" + shown + "'";
 }
 
 // An exit status as its system writes it: Windows' exception codes, such
@@ -43,10 +50,59 @@ std::string mib(std::int64_t bytes)
 
 } // namespace
 
-printed read_printed(const std::string &out)
+void printed_kept::take(const char *buf, std::size_t n)
 {
+    // Once the head is full, only the end counts: the chunk's last byte
+    // that is not white space, and what follows it.
+    if (head.size() >= kept_head && first >= 0) {
+        std::size_t k = n;
+        while (k > 0 && is_space(static_cast<unsigned char>(buf[k - 1])))
+            --k;
+        if (k > 0) {
+            const std::size_t from = k > 2 * half_shown ? k - 2 * half_shown : 0;
+            end = from > 0 ? std::string(buf + from, k - from) : end + spaces + std::string(buf, k);
+            if (end.size() > 2 * half_shown)
+                end.erase(0, end.size() - 2 * half_shown);
+            last = bytes + static_cast<std::int64_t>(k) - 1;
+            spaces.clear();
+        }
+        const std::size_t after = std::min(n - k, 2 * half_shown);
+        spaces.append(buf + n - after, after);
+        if (spaces.size() > 2 * half_shown)
+            spaces.erase(0, spaces.size() - half_shown);
+        bytes += static_cast<std::int64_t>(n);
+        return;
+    }
+    for (std::size_t k = 0; k < n; ++k, ++bytes) {
+        const char c = buf[k];
+        if (is_space(static_cast<unsigned char>(c))) {
+            if (first >= 0) {
+                spaces += c;
+                if (spaces.size() > 2 * half_shown)
+                    spaces.erase(0, spaces.size() - half_shown);
+            }
+        } else {
+            if (first < 0)
+                first = bytes;
+            last = bytes;
+            end += spaces;
+            end += c;
+            spaces.clear();
+            if (end.size() > 2 * half_shown)
+                end.erase(0, end.size() - half_shown);
+        }
+        if (first >= 0 && head.size() < kept_head)
+            head += c;
+    }
+}
+
+printed read_printed(const printed_kept &out)
+{
+    // More than the bytes kept is no number: no integer is written so long.
+    if (out.length() > static_cast<std::int64_t>(out.head.size()))
+        return {printed::kind::other, 0};
     answer_reader r;
-    feed_answer(r, out.data(), out.size());
+    feed_answer(r, out.head.data(), static_cast<std::size_t>(out.length()));
     const answer_text a = finish_answer(r);
     if (r.words == 0)
         return {};
@@ -55,7 +111,7 @@ printed read_printed(const std::string &out)
     return {printed::kind::other, 0};
 }
 
-std::string printed_words(const std::string &out)
+std::string printed_words(const printed_kept &out)
 {
     const printed p = read_printed(out);
     return p.is == printed::kind::nothing  ? std::string("nothing")
@@ -72,18 +128,29 @@ std::string secs(double s)
 
 judged judge(const outcome &o, const limits &l, std::int64_t answer, std::string &words)
 {
+    // The time and, where the system tells it, the peak of memory.
     const std::string cpu = secs(o.cpu);
-    // A failed run whose peak passed half the limit is taken to have failed
-    // for memory: a data limit makes an allocation fail, which a program
-    // then ends on as it will, and a vector that doubles fails at half.
+    const std::string figures = o.peak >= 0 ? cpu + ", " + mib(o.peak) : cpu;
     const bool failed = o.how == outcome::end::signalled || (o.how == outcome::end::exited && o.code != 0);
-    if (o.peak >= 0 && (o.peak > l.memory || (failed && o.peak >= l.memory / 2))) {
+    // The data limit bounds memory: a program it stops at its start did not
+    // fit.  A peak alone decides nothing, as it counts the pages of files
+    // mapped to be read.
+    if (o.unfit) {
+        words =
+            "memory limit exceeded: its data does not fit in " + std::to_string(l.memory >> 20) + " MiB, " + figures;
+        return judged::memory;
+    }
+    // A run that failed once its peak had passed half the limit is taken
+    // to have failed for memory: the data limit refuses an allocation,
+    // which a program then ends on as it will, and a vector that doubles
+    // is refused at half.
+    if (failed && o.peak >= l.memory / 2) {
         words = "memory limit exceeded: peak " + mib(o.peak) + ", " + cpu;
         return judged::memory;
     }
     switch (o.how) {
     case outcome::end::cpu:
-        words = "time limit exceeded: stopped after " + cpu;
+        words = "time limit exceeded: stopped after " + figures;
         return judged::time;
     case outcome::end::wall:
         words = "time limit exceeded: still running after " + secs(wall_bound(l)) + " (" + cpu + " of CPU)";
@@ -99,18 +166,20 @@ judged judge(const outcome &o, const limits &l, std::int64_t answer, std::string
         words = "runtime error: " +
                 (o.how == outcome::end::exited ? "exit status " + status_text(o.code)
                                                : "killed by " + signal_name(o.code)) +
-                ", " + cpu;
+                ", " + figures;
+        // The line that names what went wrong is a traceback's or an
+        // exception's last, shown whole: the run keeps 200 bytes of it.
         if (!o.err.empty())
-            words += "; standard error: " + shown_output(o.err);
+            words += "; standard error: " + shown_line(o.err);
         return judged::runtime;
     }
     const printed p = read_printed(o.out);
     if (p.is == printed::kind::number && p.v == answer) {
-        words = "accepted, " + cpu;
+        words = "accepted, " + figures;
         return judged::accepted;
     }
-    words =
-        "wrong answer: printed " + printed_words(o.out) + ", the values give " + std::to_string(answer) + ", " + cpu;
+    words = "wrong answer: printed " + printed_words(o.out) + ", the values give " + std::to_string(answer) + ", " +
+            figures;
     return judged::wrong;
 }
 

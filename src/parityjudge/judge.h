@@ -18,11 +18,11 @@ struct printed {
     std::int64_t v = 0;
 };
 
-printed read_printed(const std::string &out);
+printed read_printed(const printed_kept &out);
 
 // What a solution printed, for a line: "nothing", the number, or its
 // words quoted.
-std::string printed_words(const std::string &out);
+std::string printed_words(const printed_kept &out);
 
 // The verdict on case's run o, given the answer its values give, and the
 // words after the case's name in its line.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 
 const char usage[] = "Usage: parityjudge [OPTION]... [--] COMMAND [ARG]...\n"
@@ -21,11 +22,12 @@ const char usage[] = "Usage: parityjudge [OPTION]... [--] COMMAND [ARG]...\n"
                      "COMMAND runs as you, with your rights: no sandbox.\n"
                      "\n"
                      "  --tests FOLDER         the cases of FOLDER\n"
-                     "  --case N               only case N (again for more)\n"
+                     "  --case N               only case N, or .N.in (again for more)\n"
                      "  --time-limit SECONDS   CPU time a case, default 2\n"
                      "  --memory-limit MIB     data memory, default 256\n"
                      "  --output-limit MIB     standard output, default 1\n"
                      "  --jobs N               N cases at once, default 1\n"
+                     "  --format FORMAT        lines (the default) or json, one document\n"
                      "  --mistakes             judge seven usual wrong answers, running nothing\n"
                      "  --expect VERDICT       status 0 exactly when COMMAND gets VERDICT: accepted,\n"
                      "                         wrong-answer, time-limit-exceeded, runtime-error,\n"
@@ -50,7 +52,7 @@ const char usage[] = "Usage: parityjudge [OPTION]... [--] COMMAND [ARG]...\n"
 namespace {
 
 // A whole number from lo to hi; range says which where s is none.
-bool whole(const std::string &s, std::int64_t lo, std::int64_t hi, std::int64_t &v, std::string &range)
+bool whole(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t &v, std::string &range)
 {
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec == std::errc{} && end == s.data() + s.size() && v >= lo && v <= hi)
@@ -81,11 +83,36 @@ bool decimal(const std::string &s, double lo, double hi, double &v, std::string 
     return false;
 }
 
+// A case: its number (any a file can have), or its input's name as the
+// lines show it.
+bool case_value(std::string_view value, std::int64_t &n, std::string &range)
+{
+    if (value.size() > 4 && value[0] == '.' && value.ends_with(".in"))
+        value = value.substr(1, value.size() - 4);
+    return whole(value, INT64_MIN, INT64_MAX, n, range);
+}
+
+bool seed_value(const std::string &value, options &o, std::string &range)
+{
+    std::int64_t n = 0;
+    const bool good = whole(value, 0, INT64_MAX, n, range);
+    o.seed = static_cast<std::uint64_t>(n);
+    o.seeded = true;
+    return good;
+}
+
+bool format_value(const std::string &value, bool &json, std::string &range)
+{
+    json = value == "json";
+    range = "lines or json";
+    return value == "json" || value == "lines";
+}
+
 bool takes_value(const std::string &a)
 {
-    static const char *const valued[] = {"--tests",        "--case",      "--time-limit", "--memory-limit",
-                                         "--output-limit", "--jobs",      "--runs",       "--seed",
-                                         "--max-length",   "--max-value", "--expect",     "--time-limit-from"};
+    static const char *const valued[] = {
+        "--tests", "--case",       "--time-limit", "--memory-limit", "--output-limit",    "--jobs",  "--runs",
+        "--seed",  "--max-length", "--max-value",  "--expect",       "--time-limit-from", "--format"};
     return std::any_of(std::begin(valued), std::end(valued), [&a](const char *v) { return a == v; });
 }
 
@@ -101,7 +128,7 @@ bool set(const std::string &a, const std::string &value, options &o, std::string
     }
     if (a == "--case") {
         o.cases.push_back(n);
-        return whole(value, 0, INT64_MAX, o.cases.back(), range);
+        return case_value(value, o.cases.back(), range);
     }
     if (a == "--time-limit")
         // A millisecond, as the lines show times, up to a day.
@@ -111,6 +138,8 @@ bool set(const std::string &a, const std::string &value, options &o, std::string
         o.lim.memory = n << 20;
         return good;
     }
+    if (a == "--format")
+        return format_value(value, o.json, range);
     if (a == "--output-limit") {
         const bool good = whole(value, 1, 4096, n, range);
         o.lim.output = n << 20;
@@ -118,12 +147,8 @@ bool set(const std::string &a, const std::string &value, options &o, std::string
     }
     if (a == "--runs")
         return whole(value, 1, INT64_MAX, o.runs, range);
-    if (a == "--seed") {
-        const bool good = whole(value, 0, INT64_MAX, n, range);
-        o.seed = static_cast<std::uint64_t>(n);
-        o.seeded = true;
-        return good;
-    }
+    if (a == "--seed")
+        return seed_value(value, o, range);
     // Short arrays are the point; a million values is already a large case,
     // and each array is held whole in memory, a few of them at once.
     if (a == "--max-length")
@@ -157,6 +182,9 @@ std::string conflict(const options &o)
         return "--keep keeps what --stress finds, so it needs --stress";
     if (!o.expect.empty() && o.command.empty())
         return "--expect needs a COMMAND to judge";
+    if (o.json && (o.mistakes || o.stress || !o.time_from.empty() || !o.expect.empty()))
+        return "--format json is for the runs of a COMMAND on the cases, not --mistakes, --stress, "
+               "--time-limit-from or --expect";
     if (!o.mistakes && o.time_from.empty() && o.command.empty())
         return "no COMMAND to judge";
     return "";

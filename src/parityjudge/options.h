@@ -28,6 +28,7 @@ struct options {
     std::vector<std::string> time_from;
     // --expect: the verdict the solution is to get, "" for none.
     std::string expect;
+    bool json = false; // --format json: one JSON document in place of the lines
     std::vector<std::string> command;
 };
 

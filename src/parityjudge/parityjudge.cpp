@@ -23,7 +23,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <system_error>
@@ -31,13 +34,115 @@
 
 namespace {
 
+// On a terminal, standard error's last line shows how far the judging has
+// got; each line of standard output is written over it.
+bool progress = false;
+bool progress_shown = false;
+
 // A line of standard output, flushed at once: a judge that is stopped
 // keeps every line it has printed, and a slow run's lines are seen.
 void say(const std::string &line)
 {
+    if (progress_shown) {
+        std::fputs("\r\x1b[K", stderr);
+        progress_shown = false;
+    }
     std::fputs(line.c_str(), stdout);
     std::fputc('\n', stdout);
     flush_line();
+}
+
+// "judged 12 of 20, 0:04 left", the time left from the pace so far.
+void show_progress(std::size_t judged, std::size_t all, double seconds)
+{
+    if (!progress || judged == 0 || judged >= all)
+        return;
+    const long left = std::lround(seconds / static_cast<double>(judged) * static_cast<double>(all - judged));
+    std::fprintf(stderr, "\r\x1b[Kjudged %zu of %zu, %ld:%02ld left", judged, all, left / 60, left % 60);
+    std::fflush(stderr);
+    progress_shown = true;
+}
+
+// With --format json: each case's object, in case-number order, and then
+// the document, once the status is known.
+bool json = false;
+std::vector<std::string> json_cases;
+std::string json_rest; // after the cases: the counts and the slowest
+
+// s as a JSON string: UTF-8 as it is, an invalid byte as the character of
+// its value, control characters escaped.
+std::string json_string(const std::string &s)
+{
+    std::string j = "\"";
+    for (std::size_t k = 0; k < s.size();) {
+        const auto c = static_cast<unsigned char>(s[k]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        for (std::size_t m = 1; m < n; ++m)
+            if (k + m >= s.size() || (static_cast<unsigned char>(s[k + m]) >> 6) != 2)
+                n = 0;
+        char esc[8];
+        if (c == '"' || c == '\\') {
+            j += '\\';
+            j += static_cast<char>(c);
+        } else if (c < 0x20 || n == 0) {
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            j += esc;
+        } else {
+            j.append(s, k, n);
+        }
+        k += n == 0 ? 1 : n;
+    }
+    return j + "\"";
+}
+
+std::string json_number(double v)
+{
+    char t[32];
+    std::snprintf(t, sizeof t, "%.3f", v);
+    return t;
+}
+
+// The object of a case judged, or not run (o null).
+std::string json_case(const std::string &file, judged v, const std::string &words, const outcome *o, double wall)
+{
+    std::string j = "{\"file\": " + json_string(file) + ", \"verdict\": " + json_string(verdict_name(v)) +
+                    ", \"words\": " + json_string(words);
+    if (o == nullptr)
+        return j + ", \"cpu_seconds\": null, \"wall_seconds\": null, \"peak_bytes\": null, \"exit_status\": null, "
+                   "\"signal\": null}";
+    const bool exited = o->how == outcome::end::exited;
+    const bool signalled = o->how == outcome::end::signalled;
+    return j + ", \"cpu_seconds\": " + json_number(o->cpu) + ", \"wall_seconds\": " + json_number(wall) +
+           ", \"peak_bytes\": " + (o->peak >= 0 ? std::to_string(o->peak) : "null") +
+           ", \"exit_status\": " + (exited ? std::to_string(o->code) : "null") +
+           ", \"signal\": " + (signalled ? json_string(signal_name(o->code)) : "null") + "}";
+}
+
+// The counts by verdict and the slowest case, as the summary has them.
+std::string json_counts(const std::int64_t (&of)[verdicts], const std::string &slowest, bool interrupted)
+{
+    std::int64_t all = 0;
+    std::string j = "\"counts\": {";
+    for (int k = 0; k < verdicts; ++k) {
+        all += of[k];
+        j += std::string(k == 0 ? "" : ", ") + json_string(verdict_name(static_cast<judged>(k))) + ": " +
+             std::to_string(of[k]);
+    }
+    return "\"judged\": " + std::to_string(all) + ", " + j +
+           "}, \"slowest\": " + (slowest.empty() ? std::string("null") : json_string(slowest)) +
+           ", \"interrupted\": " + (interrupted ? "true" : "false");
+}
+
+// The document: the cases, then the counts, then the status (null when a
+// signal ends the judge).
+void say_json(const std::string &status_text)
+{
+    std::string d = "{\"cases\": [";
+    for (std::size_t k = 0; k < json_cases.size(); ++k)
+        d += std::string(k == 0 ? "\n  " : ",\n  ") + json_cases[k];
+    d += std::string(json_cases.empty() ? "]" : "\n]") + (json_rest.empty() ? "" : ", " + json_rest) +
+         ", \"status\": " + status_text + "}";
+    say(d);
 }
 
 // A case: its number and whether it has an answer file.  Its names are
@@ -207,36 +312,39 @@ int sum_up(const options &o, const solution &s, const std::vector<a_case> &cases
     return met ? 0 : 1;
 }
 
-int judge_all(const options &o, const std::string &path, const std::vector<a_case> &cases, std::int64_t (&of)[verdicts],
-              bool &unread)
+// An argument that names a file where the judge was started names it from
+// the run's own folder too.
+solution solution_of(const std::string &path, const std::vector<std::string> &command)
 {
-    struct pending {
-        std::int64_t answer = 0;
-        std::string note, line;
-        bool ready = false;
-    };
-    std::map<std::size_t, pending> waiting;
-    // Each case's verdict, for --expect.
-    std::vector<judged> got(cases.size(), judged::not_run);
-    std::size_t shown = 0;
-    std::string slowest;
-    double slowest_cpu = -1;
-    // The lines in case-number order, each as soon as those before it are in.
-    const auto flush = [&] {
-        for (auto it = waiting.find(shown); it != waiting.end() && it->second.ready; it = waiting.find(shown)) {
-            say(it->second.line);
-            waiting.erase(it);
-            ++shown;
-        }
-    };
-    const next_fn next = [&](std::size_t i) -> const char * {
-        static std::string in;
+    solution s{path, command};
+    for (std::size_t k = 1; k < s.args.size(); ++k) {
+        std::error_code ec;
+        const std::string &a = s.args[k];
+        if (!a.empty() && a[0] != '-' && a[0] != '/' && std::filesystem::exists(a, ec))
+            s.args[k] = std::filesystem::absolute(a, ec).string();
+    }
+    return s;
+}
+
+// The judging of a folder's cases: their lines in case-number order, each
+// as soon as those before it are in, and the counts.
+class judging {
+public:
+    judging(const options &opts, const std::vector<a_case> &list, std::int64_t (&counts)[verdicts], bool &unread_file)
+        : o(opts), cases(list), of(counts), unread(unread_file), got(list.size(), judged::not_run)
+    {
+    }
+
+    // The input file of case i, or null, its line said, when it is not run.
+    const char *next(std::size_t i)
+    {
         const a_case &c = cases[i];
         verdict v;
         std::string words;
         pending &p = waiting[i];
         if (!read_case(o.tests, c, v, words, unread)) {
             p.line = c.in() + ": not run: " + words;
+            p.object = json_case(c.in(), judged::not_run, "not run: " + words, nullptr, 0);
             p.ready = true;
             ++of[static_cast<int>(judged::not_run)];
             flush();
@@ -246,27 +354,144 @@ int judge_all(const options &o, const std::string &path, const std::vector<a_cas
         p.note = answer_note(o.tests, c, v.answer);
         in = in_folder(o.tests, c.in());
         return in.c_str();
-    };
-    const done_fn done = [&](std::size_t i, const outcome &r) {
+    }
+
+    void done(std::size_t i, const outcome &r)
+    {
+        // With runs side by side, a case whose CPU time is within a fifth
+        // of the limit, either side, is run again alone after the others,
+        // and that run decides: parallel runs spread timings, and a verdict
+        // must not depend on --jobs.
+        if (o.jobs > 1 && !alone && r.cpu >= o.lim.cpu * 0.8 && r.cpu <= o.lim.cpu * 1.2) {
+            again.push_back(i);
+            return;
+        }
         pending &p = waiting[i];
         std::string words;
-        ++of[static_cast<int>(got[i] = judge(r, o.lim, p.answer, words))];
-        p.line = cases[i].in() + ": " + words + p.note;
+        const judged v = judge(r, o.lim, p.answer, words);
+        ++of[static_cast<int>(got[i] = v)];
+        if (alone)
+            words += " (again alone)";
+        words += p.note;
+        // The verdict stands; the folder left is trouble of the judge's.
+        if (!r.left.empty()) {
+            words += "; its folder " + shown_name(r.left);
+            ++left;
+        }
+        p.line = cases[i].in() + ": " + words;
+        p.object = json_case(cases[i].in(), v, words, &r, r.wall);
         p.ready = true;
-        if (r.cpu > slowest_cpu) {
-            slowest_cpu = r.cpu;
+        // A run the wall bound stopped took that long, whatever its CPU.
+        const double took = r.how == outcome::end::wall ? wall_bound(o.lim) : r.cpu;
+        if (took > slowest_cpu) {
+            slowest_cpu = took;
             slowest = cases[i].in();
         }
         flush();
-    };
-    solution s{path, o.command};
-    std::string trouble;
-    if (!run_all(s, o.lim, o.jobs, cases.size(), next, done, trouble)) {
-        flush();
-        report(trouble);
-        return 2;
+        show_progress(shown, cases.size(),
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     }
-    return sum_up(o, s, cases, got, summary(of, slowest, slowest_cpu), unread);
+
+    // Stopped by a signal, the judge says what it judged before it ends.
+    void interrupted()
+    {
+        flush();
+        std::int64_t judged = 0;
+        for (const std::int64_t n : of)
+            judged += n;
+        if (json) {
+            json_rest = json_counts(of, slowest, true);
+            say_json("null");
+            return;
+        }
+        const std::string sum = summary(of, slowest, slowest_cpu);
+        say("interrupted after " + std::to_string(judged) + " of " + std::to_string(cases.size()) +
+            " cases: " + sum.substr(sum.find(": ") + 2));
+    }
+
+    // Runs s on the cases, then those near the limit again alone; false,
+    // said, for trouble.
+    bool run(const solution &s)
+    {
+        std::string trouble;
+        const auto stop = [this] { interrupted(); };
+        bool ran = run_all(
+            s, o.lim, o.jobs, cases.size(), [this](std::size_t i) { return next(i); },
+            [this](std::size_t i, const outcome &r) { done(i, r); }, trouble, stop);
+        if (ran && !again.empty()) {
+            alone = true;
+            std::sort(again.begin(), again.end());
+            const next_fn next_again = [this](std::size_t k) -> const char * {
+                in = in_folder(o.tests, cases[again[k]].in());
+                return in.c_str();
+            };
+            const done_fn done_again = [this](std::size_t k, const outcome &r) { done(again[k], r); };
+            ran = run_all(s, o.lim, 1, again.size(), next_again, done_again, trouble, stop);
+        }
+        if (!ran) {
+            flush();
+            report(trouble);
+        }
+        return ran;
+    }
+
+    // The summary, with what --expect says of the result; the status the
+    // verdicts give, 2 where a run's folder is left.
+    int sum_up(const solution &s)
+    {
+        std::string sum = summary(of, slowest, slowest_cpu);
+        if (left > 0)
+            sum += "; " + std::to_string(left) + (left == 1 ? " folder" : " folders") + " of runs could not be removed";
+        int status = 0;
+        if (json) {
+            json_rest = json_counts(of, slowest, false) + ", \"folders_left\": " + std::to_string(left);
+            const bool all = std::all_of(got.begin(), got.end(), [](judged j) { return j == judged::accepted; });
+            status = all && !cases.empty() ? 0 : 1;
+        } else {
+            status = ::sum_up(o, s, cases, got, sum, unread);
+        }
+        return left > 0 ? 2 : status;
+    }
+
+private:
+    struct pending {
+        std::int64_t answer = 0;
+        std::string note, line, object;
+        bool ready = false;
+    };
+    const options &o;
+    const std::vector<a_case> &cases;
+    std::int64_t (&of)[verdicts];
+    bool &unread;            // a case's file could not be read
+    std::vector<judged> got; // each case's verdict, for --expect
+    std::map<std::size_t, pending> waiting;
+    std::size_t shown = 0;
+    std::string in, slowest;
+    double slowest_cpu = -1;
+    std::int64_t left = 0; // folders that could not be removed
+    std::vector<std::size_t> again;
+    bool alone = false;
+    const std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
+
+    void flush()
+    {
+        for (auto it = waiting.find(shown); it != waiting.end() && it->second.ready; it = waiting.find(shown)) {
+            if (json)
+                json_cases.push_back(it->second.object);
+            else
+                say(it->second.line);
+            waiting.erase(it);
+            ++shown;
+        }
+    }
+};
+
+int judge_all(const options &o, const std::string &path, const std::vector<a_case> &cases, std::int64_t (&of)[verdicts],
+              bool &unread)
+{
+    judging j(o, cases, of, unread);
+    const solution s = solution_of(path, o.command);
+    return j.run(s) ? j.sum_up(s) : 2;
 }
 
 // A case's length, tallies and answer, read once: a mistake may depend on
@@ -283,8 +508,11 @@ int read_all(const std::string &tests, const std::vector<a_case> &cases, std::ve
     for (const a_case &c : cases) {
         verdict v;
         std::string words;
-        if (!read_case(tests, c, v, words, unread)) {
-            report(c.in() + " left out: " + words);
+        // A case that could not be read has been said already.
+        if (bool not_read = false; !read_case(tests, c, v, words, not_read)) {
+            if (!not_read)
+                report(c.in() + " left out: " + words);
+            unread = unread || not_read;
             worst = 1;
             continue;
         }
@@ -356,6 +584,29 @@ bool measured(options &o, const std::vector<a_case> &cases)
     return true;
 }
 
+// The command's path, and every program named, found where they can run;
+// false, said, when one cannot.
+bool commands_found(const options &o, std::string &path)
+{
+    int err = 0;
+    if (!o.command.empty() && !find_command(o.command[0], path, err)) {
+        report(cannot("run", o.command[0], err));
+        return false;
+    }
+    if (const std::string named = o.command.empty() ? "" : missing_interpreter(path); !named.empty()) {
+        report("cannot run " + shown_name(o.command[0]) + ": its interpreter " + shown_name(named) + " does not exist");
+        return false;
+    }
+    for (const std::string &program : o.time_from) {
+        std::string found;
+        if (!find_command(program, found, err)) {
+            report(cannot("run", program, err));
+            return false;
+        }
+    }
+    return true;
+}
+
 // The judging the command line asks for, and the status it ends with.
 int judge_main(int argc, char **argv)
 {
@@ -364,26 +615,22 @@ int judge_main(int argc, char **argv)
     switch (parse(std::vector<std::string>(argv + 1, argv + argc), o, why)) {
     case asked::help:
         return answer(shell_ask::help);
-    case asked::version:
-        return answer(shell_ask::version);
+    case asked::version: {
+        // And how the runs are held here.
+        const int said = answer(shell_ask::version);
+        say(runs_held());
+        return said;
+    }
     case asked::wrong:
         return wrong_usage(why);
     case asked::judge:
         break;
     }
     std::string path;
-    int err = 0;
-    if (!o.command.empty() && !find_command(o.command[0], path, err)) {
-        report(cannot("run", o.command[0], err));
+    if (!commands_found(o, path))
         return 2;
-    }
-    for (const std::string &program : o.time_from) {
-        std::string found;
-        if (!find_command(program, found, err)) {
-            report(cannot("run", program, err));
-            return 2;
-        }
-    }
+    progress = is_terminal_stderr() && !o.stress;
+    json = o.json;
     if (o.stress)
         return stress(o, path);
     std::vector<a_case> cases;
@@ -401,7 +648,10 @@ int judge_main(int argc, char **argv)
     bool unread = false;
     const int judged = o.mistakes ? judge_mistakes(o.tests, cases, unread) : judge_all(o, path, cases, of, unread);
     // A case's file that could not be read outweighs any verdict.
-    return unread ? 2 : judged;
+    const int status = unread ? 2 : judged;
+    if (json)
+        say_json(std::to_string(status));
+    return status;
 }
 
 } // namespace

@@ -107,11 +107,26 @@ bool remove_tree(const std::wstring &dir)
 struct reader {
     HANDLE pipe = nullptr;
     std::string text;
-    std::size_t keep = 0; // bytes kept; the rest is read and dropped
-    bool first_line = false;
-    HANDLE job = nullptr; // stopped when more than keep comes, if set
+    std::size_t keep = 0;   // bytes kept; the rest is read and dropped
+    bool last_line = false; // text is the last line that is not empty, up to keep bytes
+    HANDLE job = nullptr;   // stopped when more than keep comes, if set
     bool over = false;
+    std::string line; // with last_line, the line under way
 };
+
+// Takes n bytes into the last line that is not empty.
+void take_line(reader &r, const char *buf, std::size_t n)
+{
+    for (std::size_t k = 0; k < n; ++k) {
+        if (buf[k] == '\n') {
+            if (!r.line.empty() && r.line != "\r")
+                r.text = r.line;
+            r.line.clear();
+        } else if (r.line.size() < r.keep) {
+            r.line += buf[k];
+        }
+    }
+}
 
 DWORD WINAPI read_pipe(void *p)
 {
@@ -119,8 +134,10 @@ DWORD WINAPI read_pipe(void *p)
     char buf[65536];
     DWORD got = 0;
     while (ReadFile(r.pipe, buf, sizeof buf, &got, nullptr) && got > 0) {
-        if (r.first_line && r.text.find('\n') != std::string::npos)
+        if (r.last_line) {
+            take_line(r, buf, got);
             continue;
+        }
         const std::size_t room = r.keep + 1 - std::min(r.keep + 1, r.text.size());
         r.text.append(buf, std::min<std::size_t>(room, got));
         if (r.job != nullptr && r.text.size() > r.keep) {
@@ -129,6 +146,8 @@ DWORD WINAPI read_pipe(void *p)
             break;
         }
     }
+    if (r.last_line && !r.line.empty() && r.line != "\r")
+        r.text = r.line;
     return 0;
 }
 
@@ -247,8 +266,8 @@ bool start_one(run &r, const std::wstring &dir, held &h)
 void wait_one(run &r, held &h)
 {
     const limits &lim = *r.lim;
-    reader out{h.out_r, {}, static_cast<std::size_t>(lim.output), false, h.job};
-    reader err{h.err_r, {}, 200, true, nullptr};
+    reader out{h.out_r, {}, static_cast<std::size_t>(lim.output), false, h.job, false, {}};
+    reader err{h.err_r, {}, 200, true, nullptr, false, {}};
     HANDLE readers[2] = {CreateThread(nullptr, 0, read_pipe, &out, 0, nullptr),
                          CreateThread(nullptr, 0, read_pipe, &err, 0, nullptr)};
     const auto began = std::chrono::steady_clock::now();
@@ -265,6 +284,7 @@ void wait_one(run &r, held &h)
     }
     DWORD code = 0;
     GetExitCodeProcess(h.pi.hProcess, &code);
+    r.o.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     r.o.cpu = job_cpu(h.job);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION x{};
     if (QueryInformationJobObject(h.job, JobObjectExtendedLimitInformation, &x, sizeof x, nullptr) &&
@@ -287,8 +307,8 @@ void wait_one(run &r, held &h)
         r.o.code = static_cast<int>(code);
     if (r.o.how == outcome::end::exited && r.o.cpu > lim.cpu)
         r.o.how = outcome::end::cpu;
-    r.o.out = out.text.substr(0, static_cast<std::size_t>(lim.output));
-    r.o.err = err.text.substr(0, err.text.find('\n'));
+    r.o.out.take(out.text.data(), std::min(out.text.size(), static_cast<std::size_t>(lim.output)));
+    r.o.err = err.text;
     if (!r.o.err.empty() && r.o.err.back() == '\r')
         r.o.err.pop_back();
 }
@@ -353,7 +373,7 @@ bool find_command(const std::string &name, std::string &path, int &err)
 }
 
 bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, const next_fn &next, const done_fn &done,
-             std::string &trouble)
+             std::string &trouble, const std::function<void()> &before_dying)
 {
     if (wake == nullptr) {
         wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -396,10 +416,28 @@ bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, co
     }
     if (caught && !failed) {
         // Ctrl+C: the runs are gone; the console handler ends the judge.
+        if (before_dying)
+            before_dying();
         SetEvent(cleaned);
         Sleep(INFINITE);
     }
     return !failed;
+}
+
+std::string runs_held()
+{
+    return "runs held in job objects";
+}
+
+bool is_terminal_stderr()
+{
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+std::string missing_interpreter(const std::string & /*path*/)
+{
+    return "";
 }
 
 std::string signal_name(int sig)

@@ -111,7 +111,7 @@ std::string values_list(const std::vector<std::int64_t> &values)
 
 // The line of the failure: the array, and what was wrong with it.
 std::string failed_line(const std::vector<std::int64_t> &values, judged how, const std::string &words,
-                        const std::string &out)
+                        const printed_kept &out)
 {
     std::string s = "failed on " + values_text(static_cast<std::int64_t>(values.size()));
     if (!values.empty())
@@ -225,7 +225,8 @@ struct failure {
     std::size_t at = SIZE_MAX; // none
     std::vector<std::int64_t> values;
     judged how = judged::accepted;
-    std::string words, printed;
+    std::string words;
+    printed_kept printed;
 };
 
 // Runs the solution on o.runs arrays drawn from seed, until one fails;
