@@ -1,5 +1,6 @@
 // The shell on POSIX: a reader that has left standard output, and the end
 // SIGPIPE gives a writer then.
+#include "end_signal_posix.h"
 #include "help.h"
 #include "shell.h"
 #include "shell_platform.h"
@@ -36,15 +37,8 @@ bool reader_gone(int err)
 }
 
 // The program may have ignored SIGPIPE, or blocked it, so that its other
-// writes fail instead: the signal is made fatal again first.
+// writes fail instead: end_by_signal makes it fatal again first.
 void end_as_broken_pipe(int status)
 {
-    std::signal(SIGPIPE, SIG_DFL);
-    sigset_t pipe_only;
-    sigemptyset(&pipe_only);
-    sigaddset(&pipe_only, SIGPIPE);
-    pthread_sigmask(SIG_UNBLOCK, &pipe_only, nullptr);
-    raise(SIGPIPE);
-    // Not reached but where the system would not end the program.
-    _exit(status);
+    end_by_signal(SIGPIPE, status);
 }

@@ -1,3 +1,4 @@
+#include "end_signal_posix.h"
 #include "export_platform.h"
 #include "stop_signals.h"
 
@@ -42,13 +43,7 @@ bool stop_asked()
 void end_as_stopped()
 {
     const int sig = noted;
-    std::signal(sig, SIG_DFL);
-    sigset_t s;
-    sigemptyset(&s);
-    sigaddset(&s, sig);
-    sigprocmask(SIG_UNBLOCK, &s, nullptr);
-    raise(sig);
-    _exit(128 + sig);
+    end_by_signal(sig, 128 + sig);
 }
 
 std::FILE *create_exclusive(const char *name)

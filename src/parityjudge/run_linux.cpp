@@ -29,6 +29,7 @@
 // shared until the exec.
 #include "run.h"
 
+#include "end_signal_posix.h"
 #include "report.h"
 #include "shell.h"
 #include "stop_signals.h"
@@ -1300,13 +1301,7 @@ void runs::sweep()
     r.stop_all();
     if (before_dying)
         before_dying();
-    std::signal(sig, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, sig);
-    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-    raise(sig);
-    _exit(128 + sig);
+    end_by_signal(sig, 128 + sig);
 }
 
 } // namespace
