@@ -345,14 +345,19 @@ TEST_F(Judge, StopsWithItsRuns)
     const result stopped = run_with("{ " + start + "kill -STOP $p; sleep 1.5; kill -CONT $p; wait $p; }", "");
     EXPECT_EQ(steady(stopped.out).substr(0, 29), ".10.in: accepted, T s, M MiB\n") << stopped.err;
     // The solution's state while the judge is stopped, then its verdict.
-    const result suspended = run_with(
-        "{ " + start + "kill -TSTP $p; sleep 0.3; ps -e -o stat=,comm=,args= | awk -v m='nap " + mark + "' '$2 == \"" +
-            fs::path(JUDGED_NAME).stem().string() + "\" && index($0, m) { print $1 }' >&2; kill -CONT $p; wait $p; }",
-        "");
-    // Its state is the last line, after what the judge may say.
-    const std::string err = suspended.err.substr(0, suspended.err.size() - 1);
-    const char state = err.empty() ? '?' : err[err.rfind('\n') == std::string::npos ? 0 : err.rfind('\n') + 1];
-    EXPECT_TRUE(state == 't' || state == 'T') << "the solution ran on: " << suspended.err;
+    // The judge is a job of its own, as a shell with job control starts
+    // it: the system discards a stop sent to a process group that no
+    // process of its session outside it holds (an orphaned group, as a
+    // job's may be where the test runs), the judge's as any other's.
+    const fs::path script = top / "suspend.sh";
+    const fs::path state_file = top / "state";
+    spit(script, "set -m\n" + start + "kill -TSTP $p; sleep 0.3; ps -e -o stat=,comm=,args= | awk -v m='nap " + mark +
+                     "' '$2 == \"" + fs::path(JUDGED_NAME).stem().string() + "\" && index($0, m) { print $1 }' > " +
+                     quote(state_file) + "; kill -CONT $p; wait $p\n");
+    const result suspended = run_with("bash " + quote(script), "");
+    const std::string state_text = slurp(state_file);
+    const char state = state_text.empty() ? '?' : state_text[0];
+    EXPECT_TRUE(state == 't' || state == 'T') << "the solution ran on: " << state_text << suspended.err;
     EXPECT_EQ(steady(suspended.out).substr(0, 29), ".10.in: accepted, T s, M MiB\n") << suspended.err;
 }
 
