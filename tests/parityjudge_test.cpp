@@ -344,20 +344,22 @@ TEST_F(Judge, StopsWithItsRuns)
     // In braces, so that the streams the test reads are the judge's.
     const result stopped = run_with("{ " + start + "kill -STOP $p; sleep 1.5; kill -CONT $p; wait $p; }", "");
     EXPECT_EQ(steady(stopped.out).substr(0, 29), ".10.in: accepted, T s, M MiB\n") << stopped.err;
-    // The solution's state while the judge is stopped, then its verdict.
-    // The judge is a job of its own, as a shell with job control starts
-    // it: the system discards a stop sent to a process group that no
-    // process of its session outside it holds (an orphaned group, as a
-    // job's may be where the test runs), the judge's as any other's.
-    const fs::path script = top / "suspend.sh";
+    // The judge's state and the solution's while the judge is stopped,
+    // then its verdict.  Where the tests' process group is orphaned (as a
+    // job's may be where they run), the system discards the stop the judge
+    // takes itself after stopping its runs: then the solution must run on
+    // with it, as it must stop with a judge that stops.
     const fs::path state_file = top / "state";
-    spit(script, "set -m\n" + start + "kill -TSTP $p; sleep 0.3; ps -e -o stat=,comm=,args= | awk -v m='nap " + mark +
-                     "' '$2 == \"" + fs::path(JUDGED_NAME).stem().string() + "\" && index($0, m) { print $1 }' > " +
-                     quote(state_file) + "; kill -CONT $p; wait $p\n");
-    const result suspended = run_with("bash " + quote(script), "");
-    const std::string state_text = slurp(state_file);
-    const char state = state_text.empty() ? '?' : state_text[0];
-    EXPECT_TRUE(state == 't' || state == 'T') << "the solution ran on: " << state_text << suspended.err;
+    const result suspended = run_with(
+        "{ " + start + "kill -TSTP $p; sleep 0.3; { ps -o stat= -p $p; ps -e -o stat=,comm=,args= | awk -v m='nap " +
+            mark + "' '$2 == \"" + fs::path(JUDGED_NAME).stem().string() + "\" && index($0, m) { print $1 }'; } > " +
+            quote(state_file) + "; kill -CONT $p; wait $p; }",
+        "");
+    const std::string states = slurp(state_file);
+    const auto stopped_at = [&](std::size_t k) { return k < states.size() && (states[k] == 't' || states[k] == 'T'); };
+    const std::size_t second = states.find('\n');
+    EXPECT_NE(second, std::string::npos) << states;
+    EXPECT_EQ(stopped_at(second + 1), stopped_at(0)) << "the judge's state, then the solution's: " << states;
     EXPECT_EQ(steady(suspended.out).substr(0, 29), ".10.in: accepted, T s, M MiB\n") << suspended.err;
 }
 
