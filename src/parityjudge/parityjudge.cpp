@@ -12,6 +12,7 @@
 #include "expect.h"
 #include "files.h"
 #include "folder.h"
+#include "json.h"
 #include "judge.h"
 #include "mistakes.h"
 #include "options.h"
@@ -69,30 +70,11 @@ bool json = false;
 std::vector<std::string> json_cases;
 std::string json_rest; // after the cases: the counts and the slowest
 
-// s as a JSON string: UTF-8 as it is, an invalid byte as the character of
-// its value, control characters escaped.
 std::string json_string(const std::string &s)
 {
-    std::string j = "\"";
-    for (std::size_t k = 0; k < s.size();) {
-        const auto c = static_cast<unsigned char>(s[k]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        for (std::size_t m = 1; m < n; ++m)
-            if (k + m >= s.size() || (static_cast<unsigned char>(s[k + m]) >> 6) != 2)
-                n = 0;
-        char esc[8];
-        if (c == '"' || c == '\\') {
-            j += '\\';
-            j += static_cast<char>(c);
-        } else if (c < 0x20 || n == 0) {
-            std::snprintf(esc, sizeof esc, "\\u%04x", c);
-            j += esc;
-        } else {
-            j.append(s, k, n);
-        }
-        k += n == 0 ? 1 : n;
-    }
-    return j + "\"";
+    std::string j;
+    add_json_string(j, s);
+    return j;
 }
 
 std::string json_number(double v)
