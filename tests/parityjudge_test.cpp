@@ -563,8 +563,8 @@ INSTANTIATE_TEST_SUITE_P(
         trouble_case{"--format xml x", 2,
                      "'xml' is not a value for --format (lines or json)\nTry 'parityjudge --help'."},
         trouble_case{"--format json --mistakes", 2,
-                     "--format json is for the runs of a COMMAND on the cases, not --mistakes, --stress, "
-                     "--time-limit-from or --expect\nTry 'parityjudge --help'."},
+                     "--format json is for the runs of a COMMAND, not --mistakes, --time-limit-from or --expect\n"
+                     "Try 'parityjudge --help'."},
         // A value is shown, never obeyed: a terminal's control bytes escaped.
         trouble_case{"--jobs \"1\x1b[2J\" x", 2,
                      "'1\\x1b[2J' is not a value for --jobs (1 to 256)\nTry 'parityjudge --help'."},
@@ -875,6 +875,45 @@ TEST_F(Judge, StressKeepsTheShrunkArrayAsTheNextCase)
     const result judged_now = judge_tests("--case 10 " + judged() + " larger");
     EXPECT_EQ(as_here(steady(line_of(judged_now.out, 0))),
               as_here(".10.in: wrong answer: printed 1, the values give -1, T s, M MiB"));
+}
+
+// --stress --format json: what the lines of the same seed say, as one
+// document: nothing failed for a right solution; for a wrong one the array
+// it failed on, one it still fails, shrunk to what the lines show, and the
+// case kept.
+TEST_F(Judge, StressJsonSaysWhatTheLinesSay)
+{
+    if (!can_run())
+        GTEST_SKIP() << "solutions built for this processor do not start here";
+    const result right = judge_tests("--stress --runs 50 --seed 3 --format json " + judged() + " right");
+    EXPECT_EQ(right.out, "{\"seed\":3,\"runs\":50,\"failed\":null,\"shrunk\":null,\"verdict\":null,\"words\":null,"
+                         "\"shrink_runs\":null,\"kept\":null,\"status\":0}\n");
+    EXPECT_EQ(right.status, 0);
+    const result lines = judge_tests("--stress --seed 9 " + judged() + " larger");
+    std::smatch l;
+    const std::string failed = line_of(lines.out, 1);
+    ASSERT_TRUE(std::regex_match(
+        failed, l,
+        std::regex(R"(failed on 1 value: 1 \((.*)\) after (\d+) runs?; shrunk from (\d+) values? in (\d+) runs?)")))
+        << failed;
+    const result doc = judge_tests("--stress --keep --seed 9 --format json " + judged() + " larger");
+    EXPECT_EQ(doc.status, 1) << doc.err;
+    std::smatch d;
+    ASSERT_TRUE(std::regex_match(doc.out, d,
+                                 std::regex(R"x(\{"seed":9,"runs":(\d+),"failed":\[([\d,]+)\],"shrunk":\[1\],)x"
+                                            R"x("verdict":"wrong answer","words":"(.*)","shrink_runs":(\d+),)x"
+                                            R"x("kept":"\.10\.in","status":1\}\n)x")))
+        << doc.out;
+    EXPECT_EQ(d[1], l[2]);
+    EXPECT_EQ(d[3], l[1]);
+    EXPECT_EQ(d[4], l[4]);
+    std::string values = d[2];
+    std::replace(values.begin(), values.end(), ',', ' ');
+    EXPECT_EQ(static_cast<std::size_t>(std::count(values.begin(), values.end(), ' ')) + 1, std::stoul(l[3]));
+    EXPECT_EQ(slurp(tests / ".10.out"), "-1");
+    put(20, l[3].str() + "\r\n" + values + " ");
+    const result again = judge_tests("--case 20 " + judged() + " larger");
+    EXPECT_EQ(line_of(again.out, 0).rfind(".20.in: wrong answer: ", 0), 0U) << again.out;
 }
 
 struct expect_case {

@@ -182,9 +182,8 @@ std::string conflict(const options &o)
         return "--keep keeps what --stress finds, so it needs --stress";
     if (!o.expect.empty() && o.command.empty())
         return "--expect needs a COMMAND to judge";
-    if (o.json && (o.mistakes || o.stress || !o.time_from.empty() || !o.expect.empty()))
-        return "--format json is for the runs of a COMMAND on the cases, not --mistakes, --stress, "
-               "--time-limit-from or --expect";
+    if (o.json && (o.mistakes || !o.time_from.empty() || !o.expect.empty()))
+        return "--format json is for the runs of a COMMAND, not --mistakes, --time-limit-from or --expect";
     if (!o.mistakes && o.time_from.empty() && o.command.empty())
         return "no COMMAND to judge";
     return "";

@@ -1,9 +1,11 @@
 #include "stress.h"
 
 #include "check.h"
+#include "expect.h"
 #include "files.h"
 #include "folder.h"
 #include "guard.h"
+#include "json.h"
 #include "judge.h"
 #include "out.h"
 #include "report.h"
@@ -109,15 +111,21 @@ std::string values_list(const std::vector<std::int64_t> &values)
     return s;
 }
 
+// What was wrong with values, as the failure's line says it in brackets.
+std::string failed_words(const std::vector<std::int64_t> &values, judged how, const std::string &words,
+                         const printed_kept &out)
+{
+    if (how == judged::wrong)
+        return "the values give " + std::to_string(answer_of(values)) + "; printed " + printed_words(out);
+    return words;
+}
+
 // The line of the failure: the array, and what was wrong with it.
-std::string failed_line(const std::vector<std::int64_t> &values, judged how, const std::string &words,
-                        const printed_kept &out)
+std::string failed_line(const std::vector<std::int64_t> &values, const std::string &words)
 {
     std::string s = "failed on " + values_text(static_cast<std::int64_t>(values.size()));
     if (!values.empty())
         s += ": " + values_list(values);
-    if (how == judged::wrong)
-        return s + " (the values give " + std::to_string(answer_of(values)) + "; printed " + printed_words(out) + ")";
     return s + " (" + words + ")";
 }
 
@@ -275,23 +283,66 @@ bool find_failure(const options &o, const solution &s, std::uint64_t seed, failu
 
 } // namespace
 
-int stress(const options &o, const std::string &path)
+namespace {
+
+// What a stress test found, for --format json: one document in place of
+// the lines, written once the status is known.
+struct findings {
+    std::uint64_t seed = 0;
+    std::int64_t runs = 0;
+    const failure *f = nullptr; // none failed
+    std::vector<std::int64_t> shrunk;
+    std::string words; // the failed line's, in its brackets
+    std::int64_t shrink_runs = 0;
+    std::string kept; // the case's name, "" for none
+};
+
+void add_values(json &j, const std::vector<std::int64_t> &values)
 {
-    const std::uint64_t seed = o.seeded ? o.seed : clock_seed();
-    say("seed " + std::to_string(seed));
-    const solution s{path, o.command};
-    failure f;
+    open_array(j);
+    for (const std::int64_t v : values)
+        number(j, v);
+    close(j);
+}
+
+void say_findings(const findings &d, int status)
+{
+    json j;
+    open_object(j);
+    key(j, "seed");
+    number(j, static_cast<std::int64_t>(d.seed));
+    key(j, "runs");
+    number(j, d.runs);
+    key(j, "failed");
+    d.f != nullptr ? add_values(j, d.f->values) : null(j);
+    key(j, "shrunk");
+    d.f != nullptr ? add_values(j, d.shrunk) : null(j);
+    key(j, "verdict");
+    d.f != nullptr ? string(j, verdict_name(d.f->how)) : null(j);
+    key(j, "words");
+    d.f != nullptr ? string(j, d.words) : null(j);
+    key(j, "shrink_runs");
+    d.f != nullptr ? number(j, d.shrink_runs) : null(j);
+    key(j, "kept");
+    d.kept.empty() ? null(j) : string(j, d.kept);
+    key(j, "status");
+    number(j, std::int64_t{status});
+    close(j);
+    say(j.text);
+}
+
+// The status, and with --format json the document that ends with it.
+int said(const options &o, const findings &d, int status)
+{
+    if (o.json)
+        say_findings(d, status);
+    return status;
+}
+
+// The failure f found in d shrunk, said and, asked, kept: the status.
+int shrink_and_keep(const options &o, const solution &s, failure &f, findings &d)
+{
     std::string trouble;
-    if (!find_failure(o, s, seed, f, trouble)) {
-        report(trouble);
-        return 2;
-    }
-    end_if_signalled();
-    if (f.at == SIZE_MAX) {
-        say("passed " + std::to_string(o.runs) + (o.runs == 1 ? " run" : " runs") + " of arrays of 0 to " +
-            values_text(o.max_length));
-        return 0;
-    }
     const fails_fn fails = [&](const std::vector<std::int64_t> &c) {
         outcome got;
         if (!run_one(s, o.lim, c, got, trouble))
@@ -310,17 +361,52 @@ int stress(const options &o, const std::string &path)
         return 2;
     }
     end_if_signalled();
-    say(failed_line(small.values, f.how, f.words, f.printed) + " after " + std::to_string(f.at + 1) +
-        (f.at == 0 ? " run" : " runs") + "; shrunk from " + values_text(static_cast<std::int64_t>(f.values.size())) +
-        " in " + std::to_string(small.runs) + (small.runs == 1 ? " run" : " runs") +
-        (small.runs == shrink_budget ? ", all it may spend" : ""));
+    d.f = &f;
+    d.shrunk = small.values;
+    d.words = failed_words(small.values, f.how, f.words, f.printed);
+    d.shrink_runs = small.runs;
+    if (!o.json)
+        say(failed_line(small.values, d.words) + " after " + std::to_string(f.at + 1) + (f.at == 0 ? " run" : " runs") +
+            "; shrunk from " + values_text(static_cast<std::int64_t>(f.values.size())) + " in " +
+            std::to_string(small.runs) + (small.runs == 1 ? " run" : " runs") +
+            (small.runs == shrink_budget ? ", all it may spend" : ""));
     if (!o.keep)
-        return 1;
+        return said(o, d, 1);
     std::string name;
     if (!keep_case(o.tests, small.values, name, trouble)) {
         report(trouble);
+        // What was found stands in the document, with no case kept.
+        return said(o, d, 2);
+    }
+    d.kept = name;
+    if (!o.json)
+        say("kept as " + name + (o.tests == "." ? "" : " in " + shown_name(o.tests)));
+    return said(o, d, 1);
+}
+
+} // namespace
+
+int stress(const options &o, const std::string &path)
+{
+    findings d;
+    d.seed = o.seeded ? o.seed : clock_seed();
+    if (!o.json)
+        say("seed " + std::to_string(d.seed));
+    const solution s{path, o.command};
+    failure f;
+    std::string trouble;
+    if (!find_failure(o, s, d.seed, f, trouble)) {
+        report(trouble);
         return 2;
     }
-    say("kept as " + name + (o.tests == "." ? "" : " in " + shown_name(o.tests)));
-    return 1;
+    end_if_signalled();
+    if (f.at != SIZE_MAX) {
+        d.runs = static_cast<std::int64_t>(f.at) + 1;
+        return shrink_and_keep(o, s, f, d);
+    }
+    d.runs = o.runs;
+    if (!o.json)
+        say("passed " + std::to_string(o.runs) + (o.runs == 1 ? " run" : " runs") + " of arrays of 0 to " +
+            values_text(o.max_length));
+    return said(o, d, 0);
 }
