@@ -39,11 +39,11 @@ TEST(Show, TellsAUnitOfUtf16FromAByte)
     EXPECT_EQ(s, "\\u00e9\\xe9\\x41");
 }
 
-struct name_case {
+struct shown_row {
     std::string name, shown;
 };
 
-class Names : public testing::TestWithParam<name_case> {};
+class Names : public testing::TestWithParam<shown_row> {};
 
 // A name is shown as it is where it can forge nothing, its control bytes
 // and the bytes that are not UTF-8 as \xNN.
@@ -54,16 +54,16 @@ TEST_P(Names, ShownNeverObeyed)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Names,
-    testing::Values(name_case{".10.in", ".10.in"}, name_case{"my tests/.10.in", "my tests/.10.in"},
-                    name_case{"C:\\t5\\.11.in", "C:\\t5\\.11.in"}, name_case{"a\nb\r\t", "a\\x0ab\\x0d\\x09"},
-                    name_case{"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
+    testing::Values(shown_row{".10.in", ".10.in"}, shown_row{"my tests/.10.in", "my tests/.10.in"},
+                    shown_row{"C:\\t5\\.11.in", "C:\\t5\\.11.in"}, shown_row{"a\nb\r\t", "a\\x0ab\\x0d\\x09"},
+                    shown_row{"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
                     // UTF-8 text as it is; Latin-1, a lone or cut sequence, an
                     // overlong form, a surrogate, a C1 control, past U+10FFFF
-                    name_case{"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
-                    name_case{"caf\xe9", "caf\\xe9"}, name_case{"\xc3", "\\xc3"}, name_case{"\xe2\x82", "\\xe2\\x82"},
-                    name_case{"\xc0\xaf", "\\xc0\\xaf"}, name_case{"\xed\xa0\x80", "\\xed\\xa0\\x80"},
-                    name_case{"\xc2\x9b", "\\xc2\\x9b"}, name_case{"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
-                    name_case{std::string("a\0b", 3), "a\\x00b"}));
+                    shown_row{"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+                    shown_row{"caf\xe9", "caf\\xe9"}, shown_row{"\xc3", "\\xc3"}, shown_row{"\xe2\x82", "\\xe2\\x82"},
+                    shown_row{"\xc0\xaf", "\\xc0\\xaf"}, shown_row{"\xed\xa0\x80", "\\xed\\xa0\\x80"},
+                    shown_row{"\xc2\x9b", "\\xc2\\x9b"}, shown_row{"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+                    shown_row{std::string("a\0b", 3), "a\\x00b"}));
 
 TEST(Cannot, ShowsTheNameAsNamesAreShown)
 {
