@@ -60,7 +60,7 @@ std::map<std::string, std::string> contents(const fs::path &dir)
     return m;
 }
 
-bool running(int pid)
+[[maybe_unused]] bool running(int pid)
 {
 #ifdef _WIN32
     (void)pid;
@@ -97,7 +97,7 @@ int processes_with(const std::string &word, bool kill_them = false)
 }
 
 // Kills the processes whose command line holds word.
-void kill_with(const std::string &word)
+[[maybe_unused]] void kill_with(const std::string &word)
 {
     processes_with(word, true);
 }

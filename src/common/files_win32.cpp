@@ -159,10 +159,10 @@ file_kind open_in(const char *name, in_file &f, int &err, folder_handle at)
     return file_kind::plain;
 }
 
-file_kind open_listed(const char *own, in_file &f, int &err, folder_handle at)
+file_kind open_listed(const char *name, in_file &f, int &err, folder_handle at)
 {
     // Every name is looked at here (list_folder): none comes unlooked.
-    return open_in(own, f, err, at);
+    return open_in(name, f, err, at);
 }
 
 bool plain_file(in_file &f)
