@@ -3,8 +3,9 @@
 #include <cstdio>
 
 namespace {
-char array[std::size_t{200} << 20];
-}
+// Volatile, so that no compiler drops an array whose elements it can see.
+volatile char array[std::size_t{200} << 20];
+} // namespace
 
 int main()
 {

@@ -310,6 +310,14 @@ TEST_P(Held, EndsWithinTheBoundAndLeavesNothing)
     EXPECT_EQ(processes_with(top.string()), 0) << c.how << ": a process of the run outlived its verdict";
 }
 
+// The last line an uncaught exception leaves on standard error, as the
+// standard library the tests and their solutions are built with says it.
+#ifdef _LIBCPP_VERSION
+#define UNCAUGHT "libc++abi: terminating with uncaught exception of type std::runtime_error: no answer for this array"
+#else
+#define UNCAUGHT "  what():  no answer for this array"
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Table, Held,
     testing::Values(held_case{"join", "", "time limit exceeded: still running after T s (T s of CPU)"},
@@ -318,8 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                     held_case{"abort", "", "runtime error: killed by SIGABRT, T s, M MiB"},
                     held_case{"term", "", "runtime error: killed by SIGTERM, T s, M MiB"},
                     held_case{"throw", "",
-                              "runtime error: killed by SIGABRT, T s, M MiB; standard error: '  what():  no answer "
-                              "for this array'"},
+                              "runtime error: killed by SIGABRT, T s, M MiB; standard error: '" UNCAUGHT "'"},
                     held_case{"xcpu", "", "runtime error: killed by SIGXCPU, T s, M MiB"},
                     held_case{"stack", "", "accepted, T s, M MiB"},
                     held_case{"deep", "--memory-limit 256", "accepted, T s, M MiB"},

@@ -32,7 +32,7 @@ judged result_of(const std::vector<judged> &got, std::size_t &first)
     return judged::accepted;
 }
 
-std::string expected_words(judged want, const std::vector<judged> &got, const std::vector<std::string> &names,
+std::string expected_words(judged want, const std::vector<judged> &got, const std::vector<std::string> &files,
                            bool &met)
 {
     std::size_t first = 0;
@@ -43,8 +43,8 @@ std::string expected_words(judged want, const std::vector<judged> &got, const st
     if (got.empty())
         return s + "no case to tell";
     if (met)
-        return s + "so it is" + (is == judged::accepted ? "" : " (first at " + names[first] + ")");
-    return s + "it got " + verdict_name(is) + (is == judged::accepted ? "" : " at " + names[first]);
+        return s + "so it is" + (is == judged::accepted ? "" : " (first at " + files[first] + ")");
+    return s + "it got " + verdict_name(is) + (is == judged::accepted ? "" : " at " + files[first]);
 }
 
 bool finishes_all(const solution &s, const limits &l, const std::vector<timed_case> &cases, bool &finishes,

@@ -17,9 +17,9 @@ int expected_verdict(const std::string &name);
 judged result_of(const std::vector<judged> &got, std::size_t &first);
 
 // The summary's last words for the result against want ("expected wrong
-// answer: so it is (first at .13.in)"); met says whether it is.  names are
+// answer: so it is (first at .13.in)"); met says whether it is.  files are
 // the cases' input names.
-std::string expected_words(judged want, const std::vector<judged> &got, const std::vector<std::string> &names,
+std::string expected_words(judged want, const std::vector<judged> &got, const std::vector<std::string> &files,
                            bool &met);
 
 // The words a verdict has in the lines: "time limit exceeded".

@@ -105,8 +105,7 @@ public:
     const char *path() const { return name.c_str(); }
 
 private:
-    int fd = -1;            // on POSIX
-    void *handle = nullptr; // on Windows, its HANDLE
+    std::intptr_t held = -1; // a descriptor; on Windows a HANDLE
     std::string name;
 };
 

@@ -1421,13 +1421,14 @@ std::string signal_name(int sig)
 }
 memory_input::~memory_input()
 {
-    if (fd >= 0)
-        close(fd);
+    if (held >= 0)
+        close(static_cast<int>(held));
 }
 
 bool memory_input::hold(const std::string &bytes, int &err)
 {
-    fd = memfd_create("parityjudge-input", MFD_CLOEXEC);
+    const int fd = memfd_create("parityjudge-input", MFD_CLOEXEC);
+    held = fd;
     if (fd < 0) {
         err = errno;
         return false;

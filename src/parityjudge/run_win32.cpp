@@ -447,8 +447,8 @@ std::string signal_name(int sig)
 
 memory_input::~memory_input()
 {
-    if (handle != nullptr)
-        CloseHandle(handle);
+    if (held != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(held)); // NOLINT(performance-no-int-to-ptr)
 }
 
 bool memory_input::hold(const std::string &bytes, int &err)
@@ -470,7 +470,7 @@ bool memory_input::hold(const std::string &bytes, int &err)
         err = errno_of(GetLastError());
         return false;
     }
-    handle = h;
+    held = reinterpret_cast<std::intptr_t>(h);
     name = fs::path(w).string();
     for (std::size_t at = 0; at < bytes.size();) {
         const DWORD part = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 20));
