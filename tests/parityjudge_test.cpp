@@ -161,13 +161,19 @@ protected:
     }
 
     // Whether solutions built for this machine start under the judge: one
-    // built for another processor needs the system to know its emulator.
-    // Any other failure is the judge's, and fails the tests.
+    // built for another processor needs the system to know its emulator,
+    // and under qemu-user, which takes a clone only as a thread's or a
+    // fork's, the judge cannot make the helper that holds a run.  Any other
+    // failure is the judge's, and fails the tests.
     bool can_run()
     {
         put(1, "1 2");
         const result r = judge_tests(judged() + " right");
         fs::remove(tests / ".1.in");
+#ifdef PARITYGEN_EMULATOR
+        if (r.err.find("cannot start a run: Invalid argument") != std::string::npos)
+            return false;
+#endif
         return r.err.find("Exec format error") == std::string::npos;
     }
 

@@ -204,6 +204,9 @@ TEST_F(Shell, ReaderThatLeftStopsTheWritingEachAnswerOldOrWhole)
 // each run in a file).
 TEST_F(Shell, ReaderThatLeftStopsTheJudge)
 {
+#ifdef PARITYGEN_EMULATOR
+    GTEST_SKIP() << "under qemu-user the judge cannot make the helper that holds a run";
+#endif
     for (int n = 10; n < 13; ++n)
         spit(work / ("." + std::to_string(n) + ".in"), "3\r\n1 2 3 ");
     fs::create_directories(top / "tmp");
