@@ -106,8 +106,11 @@ bool run_one(const solution &s, const limits &l, const std::vector<std::int64_t>
 std::string values_list(const std::vector<std::int64_t> &values)
 {
     std::string s;
-    for (const std::int64_t v : values)
-        s += (s.empty() ? "" : " ") + std::to_string(v);
+    for (const std::int64_t v : values) {
+        if (!s.empty())
+            s += ' ';
+        s += std::to_string(v);
+    }
     return s;
 }
 
@@ -153,9 +156,18 @@ bool keep_case(const std::string &tests, const std::vector<std::int64_t> &values
         return false;
     }
     const std::int64_t n = largest < 0 ? 10 : largest + 1;
-    name = "." + std::to_string(n) + ".in";
-    const std::string in_path = in_folder(tests, name);
-    const std::string out_path = in_folder(tests, "." + std::to_string(n) + ".out");
+    // Built by appending, where g++ 12 warns of an overlap that a prefix
+    // added to a temporary cannot have (-Wrestrict).
+    const std::string number = std::to_string(n);
+    std::string in_name = ".";
+    in_name += number;
+    in_name += ".in";
+    name = in_name;
+    std::string out_name = ".";
+    out_name += number;
+    out_name += ".out";
+    const std::string in_path = in_folder(tests, in_name);
+    const std::string out_path = in_folder(tests, out_name);
     guard_cases();
     // One that came as the last run ended goes through the guard now.
     if (const int sig = caught_signal(); sig != 0)
