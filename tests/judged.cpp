@@ -304,6 +304,24 @@ int main(int argc, char **argv)
             if (mkdir("d", 0700) != 0 || chdir("d") != 0)
                 return 9;
         std::printf("%" PRId64 "\n", a);
+    } else if (how == "alloc" || how == "survive") {
+        // One allocation of 200 MiB, over the tests' 64 MiB limit: a
+        // solution that ends on its refusal, and one that goes on without.
+        void *volatile big = std::malloc(std::size_t{200} << 20);
+        if (big == nullptr && how == "alloc") {
+            std::fputs("out of memory\n", stderr);
+            return 1;
+        }
+        std::free(big);
+        std::printf("%" PRId64 "\n", a);
+    } else if (how == "shared") {
+        // 200 MiB of shared memory, touched, which the data limit does not
+        // bound.
+        const std::size_t n = std::size_t{200} << 20;
+        auto *m = static_cast<char *>(mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+        if (m != MAP_FAILED)
+            std::memset(m, 1, n);
+        std::printf("%" PRId64 "\n", a);
     } else if (how == "unfolder") {
         // Its own folder removed, empty.
         char here[4096];

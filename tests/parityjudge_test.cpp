@@ -257,7 +257,7 @@ const solution_case solutions[] = {
     {"segv", "runtime error: exit status 0xC0000005, T s, M MiB"},
 #else
     {"segv", "runtime error: killed by SIGSEGV, T s, M MiB"},
-    {"hog", "memory limit exceeded: peak M MiB, T s"},
+    {"hog", "memory limit exceeded: an allocation past 64 MiB was refused, T s, M MiB"},
 #endif
     {"spin", "time limit exceeded: stopped after T s, M MiB"},
     {"sleep", "time limit exceeded: still running after T s (T s of CPU)"},
@@ -326,20 +326,22 @@ TEST_P(Held, EndsWithinTheBoundAndLeavesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Held,
-    testing::Values(held_case{"join", "", "time limit exceeded: still running after T s (T s of CPU)"},
-                    held_case{"setsid", "", "accepted, T s, M MiB"}, held_case{"double", "", "accepted, T s, M MiB"},
-                    held_case{"wrapper", "", "accepted, T s, M MiB"},
-                    held_case{"abort", "", "runtime error: killed by SIGABRT, T s, M MiB"},
-                    held_case{"term", "", "runtime error: killed by SIGTERM, T s, M MiB"},
-                    held_case{"throw", "",
-                              "runtime error: killed by SIGABRT, T s, M MiB; standard error: '" UNCAUGHT "'"},
-                    held_case{"xcpu", "", "runtime error: killed by SIGXCPU, T s, M MiB"},
-                    held_case{"stack", "", "accepted, T s, M MiB"},
-                    held_case{"deep", "--memory-limit 256", "accepted, T s, M MiB"},
-                    held_case{"map", "", "accepted, T s, M MiB"},
-                    held_case{"static", "", "memory limit exceeded: its data does not fit in 64 MiB, T s, M MiB"},
-                    held_case{"tree", "", "accepted, T s, M MiB"}, held_case{"unfolder", "", "accepted, T s, M MiB"},
-                    held_case{"flood", "--output-limit 256", "output limit exceeded: more than 256 MiB"}),
+    testing::Values(
+        held_case{"join", "", "time limit exceeded: still running after T s (T s of CPU)"},
+        held_case{"setsid", "", "accepted, T s, M MiB"}, held_case{"double", "", "accepted, T s, M MiB"},
+        held_case{"wrapper", "", "accepted, T s, M MiB"},
+        held_case{"abort", "", "runtime error: killed by SIGABRT, T s, M MiB"},
+        held_case{"term", "", "runtime error: killed by SIGTERM, T s, M MiB"},
+        held_case{"throw", "", "runtime error: killed by SIGABRT, T s, M MiB; standard error: '" UNCAUGHT "'"},
+        held_case{"xcpu", "", "runtime error: killed by SIGXCPU, T s, M MiB"},
+        held_case{"stack", "", "accepted, T s, M MiB"}, held_case{"deep", "--memory-limit 256", "accepted, T s, M MiB"},
+        held_case{"map", "", "accepted, T s, M MiB"},
+        held_case{"static", "", "memory limit exceeded: its data does not fit in 64 MiB, T s, M MiB"},
+        held_case{"alloc", "", "memory limit exceeded: an allocation past 64 MiB was refused, T s, M MiB"},
+        held_case{"survive", "", "accepted, T s, M MiB"},
+        held_case{"shared", "", "memory limit exceeded: a shared mapping of M MiB passes 64 MiB, T s, M MiB"},
+        held_case{"tree", "", "accepted, T s, M MiB"}, held_case{"unfolder", "", "accepted, T s, M MiB"},
+        held_case{"flood", "--output-limit 256", "output limit exceeded: more than 256 MiB"}),
     [](const testing::TestParamInfo<held_case> &i) { return std::string(i.param.how); });
 
 // A stop is the user's: Ctrl+Z stops the solutions with the judge and a

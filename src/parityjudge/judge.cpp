@@ -135,17 +135,19 @@ judged judge(const outcome &o, const limits &l, std::int64_t answer, std::string
     // The data limit bounds memory: a program it stops at its start did not
     // fit.  A peak alone decides nothing, as it counts the pages of files
     // mapped to be read.
+    const std::string limit = std::to_string(l.memory >> 20) + " MiB";
     if (o.unfit) {
-        words =
-            "memory limit exceeded: its data does not fit in " + std::to_string(l.memory >> 20) + " MiB, " + figures;
+        words = "memory limit exceeded: its data does not fit in " + limit + ", " + figures;
         return judged::memory;
     }
-    // A run that failed once its peak had passed half the limit is taken
-    // to have failed for memory: the data limit refuses an allocation,
-    // which a program then ends on as it will, and a vector that doubles
-    // is refused at half.
-    if (failed && o.peak >= l.memory / 2) {
-        words = "memory limit exceeded: peak " + mib(o.peak) + ", " + cpu;
+    if (o.shared > 0) {
+        words = "memory limit exceeded: a shared mapping of " + mib(o.shared) + " passes " + limit + ", " + figures;
+        return judged::memory;
+    }
+    // A program whose call for memory the limit refused ends on it as it
+    // will: a run that then fails failed for memory.
+    if (failed && o.refused) {
+        words = "memory limit exceeded: an allocation past " + limit + " was refused, " + figures;
         return judged::memory;
     }
     switch (o.how) {

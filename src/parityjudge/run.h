@@ -38,14 +38,16 @@ struct printed_kept {
 // How a run ended.
 struct outcome {
     enum class end { exited, signalled, cpu, wall, output } how = end::exited;
-    int code = 0;           // the exit status, or the signal that ended it
-    double cpu = 0;         // seconds of CPU time it and the children it waited for used
-    double wall = 0;        // seconds from its start to its end
-    std::int64_t peak = -1; // its peak resident memory in bytes, -1 where the system does not tell
-    bool unfit = false;     // it died in its start, its data over the limit
-    printed_kept out;       // what judging its standard output needs
-    std::string err;        // the last line of its standard error that is not empty
-    std::string left;       // where its folder could not be removed: the folder and why
+    int code = 0;            // the exit status, or the signal that ended it
+    double cpu = 0;          // seconds of CPU time it and the children it waited for used
+    double wall = 0;         // seconds from its start to its end
+    std::int64_t peak = -1;  // its peak resident memory in bytes, -1 where the system does not tell
+    bool unfit = false;      // it died in its start, its data over the limit
+    bool refused = false;    // the limit refused a call of it for memory
+    std::int64_t shared = 0; // the bytes of a shared mapping over the limit, which ended the process that asked
+    printed_kept out;        // what judging its standard output needs
+    std::string err;         // the last line of its standard error that is not empty
+    std::string left;        // where its folder could not be removed: the folder and why
 };
 
 // The program to run: path, absolute, and its arguments, the first its name

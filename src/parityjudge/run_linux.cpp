@@ -2,8 +2,8 @@
 // that shares its memory and runs no program of its own (CLONE_VM, as a
 // thread, with a stack of the run's), the first process of a PID namespace
 // of its own.  It starts the solution by a clone that shares the memory
-// until it execs (CLONE_VM | CLONE_VFORK, the way posix_spawn is made), so
-// that no copy of the judge is ever made, reaps whatever the solution
+// until it execs (CLONE_VM, the way posix_spawn is made), so that no copy
+// of the judge is ever made, reaps whatever the solution
 // leaves, and writes how the solution ended where the judge reads it once
 // the helper is reaped.  When the helper ends, or the judge dies and takes
 // the helper with it, the kernel ends every process of the namespace: no
@@ -22,11 +22,12 @@
 // threads live until the last run is reaped: the death signal follows the
 // thread that made the child, so no thread that ends sooner may make one.
 //
-// The solution is traced from its exec to its exit: a stop at its exec
-// says it got that far (a program whose data does not fit the limit dies
-// in its exec), and one at its exit gives its own peak of resident memory
-// (VmHWM), where its rusage would count the judge's, whose memory it
-// shared until the exec.
+// The solution, and every process it starts, is traced from before its
+// exec to its exit: the stop at its exit gives its own peak of resident
+// memory (VmHWM), where its rusage would count the judge's, whose memory
+// it shared until the exec; and a filter it inherits from the starter
+// thread stops it at the calls for memory the data limit may refuse, whose
+// results tell a refusal.
 #include "run.h"
 
 #include "end_signal_posix.h"
@@ -41,6 +42,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +60,10 @@
 #include <dirent.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/futex.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -98,12 +104,18 @@ struct hold {
     bool group;                    // held by a process group, not a namespace
     const char *uid_map, *gid_map; // with a user namespace of its own
     const sigset_t *reset;         // the signals not at their default action in the judge
+    bool filtered;                 // its calls for memory watched, by a filter it inherits
+    std::uint64_t memory;          // the memory limit, in bytes
+    // Set once the helper traces the solution, which waits for it.
+    std::atomic<int> go{0};
     // Told: the solution's number as the judge sees it, once started.
     std::atomic<pid_t> held{0};
-    int err_no = 0;        // why the solution could not be run; 0 when it was
-    int status = 0;        // its wait status
-    std::int64_t hwm = -1; // its own peak of resident memory, in bytes
-    rusage ru{};           // its rusage, and that of the children it waited for
+    int err_no = 0;           // why the solution could not be run; 0 when it was
+    int status = 0;           // its wait status
+    std::int64_t hwm = -1;    // its own peak of resident memory, in bytes
+    bool refused = false;     // a call for memory the data limit refused
+    std::uint64_t shared = 0; // a shared mapping over the limit, its bytes, which ended the process that asked
+    rusage ru{};              // its rusage, and that of the children it waited for
     // The stacks, the helper's and its child's until the exec.
     unsigned char stack[1 << 15] = {};
     unsigned char child_stack[1 << 14] = {};
@@ -197,6 +209,12 @@ NO_STACK_CHECK int solution_child(void *p)
         h.err_no = errno;
         _exit(127);
     }
+    // The helper traces it before it runs a call the filter it inherited
+    // watches: a watched call with no tracer would fail with ENOSYS.
+    while (h.go.load() == 0)
+        syscall(SYS_futex, &h.go, FUTEX_WAIT, 0, nullptr, nullptr, 0);
+    if (h.err_no != 0)
+        _exit(127);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -222,15 +240,51 @@ void reap_all()
                 break;
             kill(pid, SIGKILL);
         }
-        if (wait4(-1, nullptr, __WALL, nullptr) < 0 && errno == ECHILD)
+        // A process of the run is traced: killed, it stops at its exit
+        // until it is let go.
+        int st = 0;
+        const pid_t w = wait4(-1, &st, __WALL, nullptr);
+        if (w < 0 && errno == ECHILD)
             return;
+        if (w > 0 && WIFSTOPPED(st))
+            ptrace(PTRACE_CONT, w, nullptr, 0);
     }
 }
 
+// A watched call for memory at its start (the filter's stop): a shared
+// anonymous mapping over the limit ends the process that asks for it, as
+// the data limit bounds no shared memory; any other goes on to its end,
+// where its result is seen.
+void watched_call(hold &h, pid_t w)
+{
+    __ptrace_syscall_info call{};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, w, sizeof call, &call) > 0 && call.op == PTRACE_SYSCALL_INFO_SECCOMP) {
+        const std::uint64_t flags = call.seccomp.args[3];
+        const std::uint64_t length = call.seccomp.args[1];
+        if ((flags & MAP_SHARED) != 0 && (flags & MAP_ANONYMOUS) != 0 && length > h.memory) {
+            h.shared = length;
+            kill(w, SIGKILL);
+            return;
+        }
+    }
+    ptrace(PTRACE_SYSCALL, w, nullptr, 0);
+}
+
+// A watched call's end: refused for memory, as the data limit refuses.
+void watched_end(hold &h, pid_t w)
+{
+    __ptrace_syscall_info call{};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, w, sizeof call, &call) > 0 && call.op == PTRACE_SYSCALL_INFO_EXIT &&
+        call.exit.is_error != 0 && call.exit.rval == -ENOMEM)
+        h.refused = true;
+    ptrace(PTRACE_CONT, w, nullptr, 0);
+}
+
 // Waits for the solution, pid, to end, reaping the orphans that come to
-// the helper meanwhile and answering the solution's stops: the one at its
-// exit, where its peak is read, a signal it is sent, which goes on to it,
-// and a stop of its group, which stays until it is continued.
+// the helper meanwhile and answering the stops of it and of every process
+// it starts, which are traced with it: the one at its exit, where its peak
+// is read; a watched call for memory; a signal one is sent, which goes on
+// to it; and a stop of its group, which stays until it is continued.
 void wait_solution(hold &h, pid_t pid)
 {
     for (;;) {
@@ -241,25 +295,34 @@ void wait_solution(hold &h, pid_t pid)
             continue;
         if (w < 0)
             return;
-        if (w != pid)
-            continue;
         if (!WIFSTOPPED(st)) {
+            if (w != pid)
+                continue;
             h.status = st;
             h.ru = ru;
             return;
         }
         const int event = st >> 16;
-        if (event == PTRACE_EVENT_EXIT) {
-            h.hwm = peak_of(h.held.load());
-            ptrace(PTRACE_CONT, pid, nullptr, 0);
+        const int sig = WSTOPSIG(st);
+        if (sig == (SIGTRAP | 0x80)) {
+            watched_end(h, w);
+        } else if (event == PTRACE_EVENT_SECCOMP) {
+            watched_call(h, w);
+        } else if (event == PTRACE_EVENT_EXIT) {
+            if (w == pid)
+                h.hwm = peak_of(h.held.load());
+            ptrace(PTRACE_CONT, w, nullptr, 0);
         } else if (event == PTRACE_EVENT_STOP) {
             // A stop of its group waits for a SIGCONT, which stops it once
-            // more to be let go.
-            const int sig = WSTOPSIG(st);
+            // more to be let go; a process just started stops so too, with
+            // SIGTRAP.
             const bool group_stop = sig == SIGSTOP || sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU;
-            ptrace(group_stop ? PTRACE_LISTEN : PTRACE_CONT, pid, nullptr, 0);
+            ptrace(group_stop ? PTRACE_LISTEN : PTRACE_CONT, w, nullptr, 0);
+        } else if (event != 0) {
+            // A fork, a vfork or a clone: the new process is traced too.
+            ptrace(PTRACE_CONT, w, nullptr, 0);
         } else {
-            ptrace(PTRACE_CONT, pid, nullptr, WSTOPSIG(st));
+            ptrace(PTRACE_CONT, w, nullptr, sig);
         }
     }
 }
@@ -293,21 +356,29 @@ NO_STACK_CHECK int helper(void *p)
         _exit(0);
     if (h.group)
         prctl(PR_SET_CHILD_SUBREAPER, 1);
-    const pid_t pid = clone(solution_child, h.child_stack + sizeof h.child_stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &h);
+    // The solution's start waits to be traced: no CLONE_VFORK, which would
+    // hold the helper until the exec.  Until then it shares this memory,
+    // on its own stack, and the thread-local data, errno among them: the
+    // helper makes no call that fails meanwhile but a ptrace, whose errno
+    // nothing reads.
+    const pid_t pid = clone(solution_child, h.child_stack + sizeof h.child_stack, CLONE_VM | SIGCHLD, &h);
     if (pid < 0) {
         h.err_no = errno;
         _exit(0);
     }
     h.held.store(h.group ? pid : first_child());
-    // Traced from now on, where the system allows it, for the stop at its
-    // exit: it has exec'd, as the clone returned.  One that ends before
-    // tells its peak by its rusage alone.
-    if (h.err_no == 0 && ptrace(PTRACE_SEIZE, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL) != 0)
-        h.hwm = -1;
-    if (h.err_no == 0)
-        wait_solution(h, pid);
-    else
-        wait4(pid, nullptr, __WALL, nullptr);
+    // Traced, where the system allows it, for the stop at its exit and
+    // for the calls for memory the filter watches, in every process it
+    // starts too.  One not traced tells its peak by its rusage alone.
+    constexpr long options = PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL | PTRACE_O_TRACESECCOMP | PTRACE_O_TRACESYSGOOD |
+                             PTRACE_O_TRACEFORK | PTRACE_O_TRACEVFORK | PTRACE_O_TRACECLONE;
+    // Where the runs are filtered, a solution that cannot be traced is
+    // not run.
+    if (ptrace(PTRACE_SEIZE, pid, nullptr, options) != 0 && h.filtered)
+        h.err_no = errno;
+    h.go.store(1);
+    syscall(SYS_futex, &h.go, FUTEX_WAKE, 1, nullptr, nullptr, 0);
+    wait_solution(h, pid);
     if (h.group) {
         kill(-pid, SIGKILL);
         reap_all();
@@ -614,6 +685,11 @@ public:
 
     bool ready() const { return done[0] >= 0; }
 
+    // The filter every thread takes before its first start, and every run
+    // from it: made once a thread, not once a run, as each takes tens of
+    // microseconds to build.  The thread itself makes no call it watches.
+    void filter_with(const sock_fprog *f) { filter = f; }
+
     // Readable when a start has ended.
     int fd() const { return done[0]; }
 
@@ -657,6 +733,7 @@ private:
     std::size_t wanted;
     int done[2] = {-1, -1};
     bool quit = false;
+    const sock_fprog *filter = nullptr;
 
     void serve()
     {
@@ -664,6 +741,8 @@ private:
         sigset_t all;
         sigfillset(&all);
         pthread_sigmask(SIG_SETMASK, &all, nullptr);
+        if (filter != nullptr && prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0)
+            syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, filter);
         for (;;) {
             job *j = nullptr;
             {
@@ -742,6 +821,76 @@ const holding &how_held()
     return h;
 }
 
+// The calls for memory the data limit may refuse, watched: a private
+// writable mapping, or a shared anonymous one, of 1 MiB or more, and a
+// mapping grown to that much.  Smaller ones are left alone, as the stops
+// cost: glibc's malloc, refused by brk, asks for 1 MiB at least by mmap
+// before it gives up.  Empty where this processor's calls are not known.
+#if defined(__x86_64__)
+#define WATCH_ARCH AUDIT_ARCH_X86_64
+#define WATCH_MMAP SYS_mmap
+#elif defined(__i386__)
+#define WATCH_ARCH AUDIT_ARCH_I386
+#define WATCH_MMAP SYS_mmap2
+#elif defined(__aarch64__)
+#define WATCH_ARCH AUDIT_ARCH_AARCH64
+#define WATCH_MMAP SYS_mmap
+#elif defined(__arm__) && defined(__ARMEL__)
+#define WATCH_ARCH AUDIT_ARCH_ARM
+#define WATCH_MMAP SYS_mmap2
+#endif
+
+std::vector<sock_filter> memory_filter()
+{
+#ifndef WATCH_ARCH
+    return {};
+#else
+    // The low half of argument k, then the high half: these processors
+    // are little-endian.
+    constexpr auto low = [](std::uint32_t k) { return std::uint32_t{offsetof(seccomp_data, args)} + 8 * k; };
+    constexpr std::uint32_t mib = 1 << 20;
+    const auto load = [](std::uint32_t at) { return sock_filter BPF_STMT(BPF_LD | BPF_W | BPF_ABS, at); };
+    const auto jump = [](std::uint16_t op, std::uint32_t k, std::uint8_t yes, std::uint8_t no) {
+        return sock_filter BPF_JUMP(BPF_JMP | op | BPF_K, k, yes, no);
+    };
+    // Each jump counts the instructions it passes: to trace is at 18, to
+    // allow at 19.
+    return {
+        load(offsetof(seccomp_data, arch)),                       // 0
+        jump(BPF_JEQ, WATCH_ARCH, 0, 17),                         // 1: another processor's calls
+        load(offsetof(seccomp_data, nr)),                         // 2
+        jump(BPF_JEQ, WATCH_MMAP, 1, 0),                          // 3
+        jump(BPF_JEQ, SYS_mremap, 9, 14),                         // 4
+        load(low(3)),                                             // 5: mmap's flags
+        jump(BPF_JSET, MAP_SHARED, 2, 0),                         // 6
+        load(low(2)),                                             // 7: a private one's protection
+        jump(BPF_JSET, PROT_WRITE, 1, 10),                        // 8
+        jump(BPF_JSET, MAP_ANONYMOUS, 0, 9),                      // 9: a shared one: anonymous?
+        load(low(1) + 4),                                         // 10: its length
+        jump(BPF_JEQ, 0, 0, 6),                                   // 11
+        load(low(1)),                                             // 12
+        jump(BPF_JGE, mib, 4, 5),                                 // 13
+        load(low(2) + 4),                                         // 14: mremap's new length
+        jump(BPF_JEQ, 0, 0, 2),                                   // 15
+        load(low(2)),                                             // 16
+        jump(BPF_JGE, mib, 0, 1),                                 // 17
+        sock_filter BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE), // 18
+        sock_filter BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW), // 19
+    };
+#endif
+}
+
+// Whether a helper may trace its solution: Yama's ptrace_scope 2 allows
+// it only with the right to trace any process, which a judge that is not
+// root has only in a user namespace of the run's own; 3 never.
+bool may_trace(const holding &h)
+{
+    char scope[8];
+    get_file("/proc/sys/kernel/yama/ptrace_scope", scope, sizeof scope);
+    const int n = std::atoi(scope);
+    return n < 2 || (n == 2 && (h.own_users || geteuid() == 0));
+}
+
 class runs {
 public:
     runs(const solution &s, const limits &l, int at_once) : lim(l), start_threads(std::clamp(at_once, 1, 8))
@@ -770,6 +919,10 @@ public:
         stack = {std::max(memory / 2, std::min(memory, rlim_t{8} << 20)), memory};
         unfit = writable_segments(path) > memory;
         root = temp_root();
+        if (may_trace(h))
+            filter = memory_filter();
+        watched = {static_cast<unsigned short>(filter.size()), filter.data()};
+        start_threads.filter_with(filter.empty() ? nullptr : &watched);
     }
 
     runs(const runs &) = delete;
@@ -814,6 +967,8 @@ private:
     bool unfit = false; // the program's own data passes the limit
     char uid_map[64] = {}, gid_map[64] = {};
     sigset_t reset{};
+    std::vector<sock_filter> filter;
+    sock_fprog watched{};
     // Held by pointer: a starter thread writes to a job while others are
     // added.
     std::vector<std::unique_ptr<job>> jobs;
@@ -881,7 +1036,9 @@ bool runs::launch(std::size_t index, const char *in, std::string &trouble)
                        group,
                        own_users ? uid_map : nullptr,
                        gid_map,
-                       &reset});
+                       &reset,
+                       !filter.empty(),
+                       static_cast<std::uint64_t>(lim.memory)});
     j.flags = flags;
     j.pending = true;
     clock_gettime(CLOCK_MONOTONIC, &j.began);
@@ -996,6 +1153,23 @@ void take(job &j, const limits &lim)
     }
 }
 
+// How a run that no limit stopped ended, from its wait status.
+void ended_as(outcome &o, int status, bool unfit, const limits &lim)
+{
+    if (WIFEXITED(status)) {
+        o.how = outcome::end::exited;
+        o.code = WEXITSTATUS(status);
+        return;
+    }
+    o.how = outcome::end::signalled;
+    o.code = WTERMSIG(status);
+    o.unfit = unfit;
+    // The CPU limit's own signal, or the kill that follows it; a SIGXCPU
+    // the solution raised itself, before the limit, is its own failure.
+    if ((o.code == SIGXCPU || o.code == SIGKILL) && o.cpu >= std::ceil(lim.cpu) - 0.01)
+        o.how = outcome::end::cpu;
+}
+
 bool runs::finish(job &j, std::string &trouble)
 {
     int status = 0;
@@ -1019,27 +1193,16 @@ bool runs::finish(job &j, std::string &trouble)
     o.wall = since(j.began);
     o.cpu = told ? seconds(h.ru.ru_utime) + seconds(h.ru.ru_stime) : j.cpu;
     o.peak = h.hwm >= 0 ? h.hwm : j.peak >= 0 ? j.peak : static_cast<std::int64_t>(h.ru.ru_maxrss) * 1024;
+    o.refused = h.refused;
+    o.shared = static_cast<std::int64_t>(h.shared);
     if (told && h.err_no != 0) {
         trouble = cannot("run", argv[0], h.err_no);
         shut(j.dir);
         remove_folder(j.dir_name);
         return false;
     }
-    if (!j.stopped) {
-        if (WIFEXITED(h.status)) {
-            o.how = outcome::end::exited;
-            o.code = WEXITSTATUS(h.status);
-        } else {
-            o.how = outcome::end::signalled;
-            o.code = WTERMSIG(h.status);
-            o.unfit = unfit;
-            // The CPU limit's own signal, or the kill that follows it; a
-            // SIGXCPU the solution raised itself, before the limit, is its
-            // own failure.
-            if ((o.code == SIGXCPU || o.code == SIGKILL) && o.cpu >= std::ceil(lim.cpu) - 0.01)
-                o.how = outcome::end::cpu;
-        }
-    }
+    if (!j.stopped)
+        ended_as(o, h.status, unfit, lim);
     if (o.how == outcome::end::exited && o.cpu > lim.cpu)
         o.how = outcome::end::cpu;
     shut(j.dir);

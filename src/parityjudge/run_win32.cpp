@@ -203,6 +203,7 @@ std::wstring make_folder(std::string &trouble)
 // What one run holds.
 struct held {
     HANDLE in = nullptr, out_r = nullptr, out_w = nullptr, err_r = nullptr, err_w = nullptr, job = nullptr;
+    HANDLE port = nullptr; // the job's messages: a commit its limit refused among them
     PROCESS_INFORMATION pi{};
 };
 
@@ -230,6 +231,11 @@ bool start_one(run &r, const std::wstring &dir, held &h)
                                          JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
     x.ProcessMemoryLimit = static_cast<SIZE_T>(std::min<std::int64_t>(r.lim->memory, SIZE_MAX / 2));
     SetInformationJobObject(h.job, JobObjectExtendedLimitInformation, &x, sizeof x);
+    h.port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+    if (h.port != nullptr) {
+        JOBOBJECT_ASSOCIATE_COMPLETION_PORT to{h.job, h.port};
+        SetInformationJobObject(h.job, JobObjectAssociateCompletionPortInformation, &to, sizeof to);
+    }
     std::wstring line;
     for (const auto &a : r.s->args)
         append_quoted(line, wide(a));
@@ -290,6 +296,12 @@ void wait_one(run &r, held &h)
     if (QueryInformationJobObject(h.job, JobObjectExtendedLimitInformation, &x, sizeof x, nullptr) &&
         x.PeakProcessMemoryUsed > 0)
         r.o.peak = static_cast<std::int64_t>(x.PeakProcessMemoryUsed);
+    // The job says when its limit refused a process's commit.
+    DWORD message = 0;
+    ULONG_PTR key = 0;
+    LPOVERLAPPED ov = nullptr;
+    while (h.port != nullptr && GetQueuedCompletionStatus(h.port, &message, &key, &ov, 0))
+        r.o.refused = r.o.refused || message == JOB_OBJECT_MSG_PROCESS_MEMORY_LIMIT;
     // What is left of the tree goes, and with it the pipes' other ends; a
     // process that left the job may still hold one, and is not waited for
     // long.
@@ -322,7 +334,7 @@ void run_one(run &r)
     held h;
     if (start_one(r, dir, h))
         wait_one(r, h);
-    for (HANDLE c : {h.in, h.out_w, h.err_w, h.out_r, h.err_r, h.pi.hProcess, h.pi.hThread, h.job})
+    for (HANDLE c : {h.in, h.out_w, h.err_w, h.out_r, h.err_r, h.pi.hProcess, h.pi.hThread, h.job, h.port})
         if (c != nullptr)
             CloseHandle(c);
     if (!remove_tree(dir) && r.trouble.empty())
