@@ -90,6 +90,7 @@ namespace {
 struct holding {
     bool namespaces = false;
     bool own_users = false; // a user namespace beside the PID one
+    bool traced = false;    // a run's solution can be traced from its helper
     std::string why;        // why not in namespaces
 };
 
@@ -106,6 +107,7 @@ struct hold {
     const sigset_t *reset;         // the signals not at their default action in the judge
     bool filtered;                 // its calls for memory watched, by a filter it inherits
     std::uint64_t memory;          // the memory limit, in bytes
+    const cpu_set_t *allowed;      // the processors the judge may use
     // Set once the helper traces the solution, which waits for it.
     std::atomic<int> go{0};
     // Told: the solution's number as the judge sees it, once started.
@@ -317,6 +319,10 @@ void wait_solution(hold &h, pid_t pid)
             // more to be let go; a process just started stops so too, with
             // SIGTRAP.
             const bool group_stop = sig == SIGSTOP || sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU;
+            // What the solution starts may go anywhere, as the solution
+            // itself will: only its own end is waited for where it runs.
+            if (!group_stop && w != pid)
+                sched_setaffinity(w, sizeof *h.allowed, h.allowed);
             ptrace(group_stop ? PTRACE_LISTEN : PTRACE_CONT, w, nullptr, 0);
         } else if (event != 0) {
             // A fork, a vfork or a clone: the new process is traced too.
@@ -356,6 +362,17 @@ NO_STACK_CHECK int helper(void *p)
         _exit(0);
     if (h.group)
         prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // The run starts on the processor the helper starts on, the helper
+    // with it: each stop of a short run then wakes the helper where both
+    // are, not on a processor asleep, which a virtual machine takes tens
+    // of microseconds to wake.  The judge lets a run that goes on longer
+    // go anywhere (release).
+    if (const int here = sched_getcpu(); here >= 0 && here < CPU_SETSIZE) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(here, &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
     // The solution's start waits to be traced: no CLONE_VFORK, which would
     // hold the helper until the exec.  Until then it shares this memory,
     // on its own stack, and the thread-local data, errno among them: the
@@ -616,8 +633,9 @@ std::uint64_t writable_segments(const std::string &path)
 // A run under way.
 struct job {
     std::size_t index = 0;
-    pid_t pid = -1;  // the helper's
-    pid_t held = -1; // the solution's, once known
+    bool pinned = true; // held to the processor it started on, at first
+    pid_t pid = -1;     // the helper's
+    pid_t held = -1;    // the solution's, once known
     int pidfd = -1, held_fd = -1, out = -1, err = -1, dir = -1;
     std::string dir_name;
     clockid_t clock{};
@@ -769,52 +787,84 @@ private:
     }
 };
 
-// The child that tries the namespaces: its ids mapped (maps: the user's
-// and the group's, the first null without a user namespace), or status 1.
+// The child that tries how runs are held: once traced (or not), its ids
+// mapped (maps: the user's and the group's, the first null without a user
+// namespace), or status 1.
+struct probe {
+    const char *maps[2];
+    std::atomic<int> go{0};
+    unsigned char stack[1 << 14] = {};
+};
+
 NO_STACK_CHECK int probe_child(void *p)
 {
-    const char *const *maps = static_cast<const char *const *>(p);
-    if (maps[0] != nullptr && (!put_file("/proc/self/setgroups", "deny") || !put_file("/proc/self/uid_map", maps[0]) ||
-                               !put_file("/proc/self/gid_map", maps[1])))
+    auto &pr = *static_cast<probe *>(p);
+    while (pr.go.load() == 0)
+        syscall(SYS_futex, &pr.go, FUTEX_WAIT, 0, nullptr, nullptr, 0);
+    if (pr.maps[0] != nullptr &&
+        (!put_file("/proc/self/setgroups", "deny") || !put_file("/proc/self/uid_map", pr.maps[0]) ||
+         !put_file("/proc/self/gid_map", pr.maps[1])))
         _exit(1);
     _exit(0);
 }
 
-// Whether a run can be held in namespaces here: a child is started in
-// them, as a run's helper is, and must map its ids.  Asked once.
+// Starts a child as a run's helper is started, with the clone flags given,
+// and tries to trace it, as a helper traces its solution (a judge itself
+// traced, as under strace, cannot be; nor one that Yama's ptrace_scope
+// keeps from it).  Whether the child mapped its ids, or the reason the
+// clone failed in why.
+bool try_child(int flags, const char *uid_map, const char *gid_map, bool &traced, std::string &why)
+{
+    probe pr{{uid_map, gid_map}};
+    const pid_t pid = clone(probe_child, pr.stack + sizeof pr.stack, CLONE_VM | SIGCHLD | flags, &pr);
+    if (pid < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    traced = ptrace(PTRACE_SEIZE, pid, nullptr, PTRACE_O_EXITKILL) == 0;
+    pr.go.store(1);
+    syscall(SYS_futex, &pr.go, FUTEX_WAKE, 1, nullptr, nullptr, 0);
+    int status = 0;
+    for (;;) {
+        const pid_t w = waitpid(pid, &status, __WALL);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w == pid && WIFSTOPPED(status)) {
+            ptrace(PTRACE_CONT, pid, nullptr, 0);
+            continue;
+        }
+        break;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Whether a run can be held in namespaces here, and its solution traced:
+// a child is started as a run's helper is, and must map its ids.  Asked
+// once.
 const holding &how_held()
 {
     static const holding h = [] {
         holding got;
+        std::string why;
         const char *asked = std::getenv("PARITYJUDGE_HOLD");
-        if (asked != nullptr && std::strcmp(asked, "group") == 0) {
-            got.why = "PARITYJUDGE_HOLD=group";
-            return got;
-        }
-        // Root makes a PID namespace without a user namespace; anyone else
-        // needs one beside it.
-        got.own_users = geteuid() != 0;
-        const int flags = CLONE_NEWPID | (got.own_users ? CLONE_NEWUSER : 0);
-        static char uid_map[64];
-        static char gid_map[64];
-        std::snprintf(uid_map, sizeof uid_map, "%u %u 1\n", geteuid(), geteuid());
-        std::snprintf(gid_map, sizeof gid_map, "%u %u 1\n", getegid(), getegid());
-        struct {
-            const char *maps[2];
-        } pr{{got.own_users ? uid_map : nullptr, gid_map}};
-        std::vector<unsigned char> stack(std::size_t{1} << 14);
-        const pid_t pid = clone(probe_child, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD | flags,
-                                const_cast<char **>(pr.maps));
-        const int err = errno;
-        int status = 0;
-        if (pid < 0) {
-            got.why = std::strerror(err);
-        } else {
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            got.namespaces = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (asked == nullptr || std::strcmp(asked, "group") != 0) {
+            // Root makes a PID namespace without a user namespace; anyone
+            // else needs one beside it.
+            got.own_users = geteuid() != 0;
+            static char uid_map[64];
+            static char gid_map[64];
+            std::snprintf(uid_map, sizeof uid_map, "%u %u 1\n", geteuid(), geteuid());
+            std::snprintf(gid_map, sizeof gid_map, "%u %u 1\n", getegid(), getegid());
+            const int flags = CLONE_NEWPID | (got.own_users ? CLONE_NEWUSER : 0);
+            got.namespaces = try_child(flags, got.own_users ? uid_map : nullptr, gid_map, got.traced, why);
             if (!got.namespaces)
-                got.why = "its user namespace cannot map the user's ids";
+                got.why = why.empty() ? "its user namespace cannot map the user's ids" : why;
+        } else {
+            got.why = "PARITYJUDGE_HOLD=group";
+        }
+        if (!got.namespaces) {
+            got.own_users = false;
+            try_child(0, nullptr, nullptr, got.traced, why);
         }
         return got;
     }();
@@ -880,17 +930,6 @@ std::vector<sock_filter> memory_filter()
 #endif
 }
 
-// Whether a helper may trace its solution: Yama's ptrace_scope 2 allows
-// it only with the right to trace any process, which a judge that is not
-// root has only in a user namespace of the run's own; 3 never.
-bool may_trace(const holding &h)
-{
-    char scope[8];
-    get_file("/proc/sys/kernel/yama/ptrace_scope", scope, sizeof scope);
-    const int n = std::atoi(scope);
-    return n < 2 || (n == 2 && (h.own_users || geteuid() == 0));
-}
-
 class runs {
 public:
     runs(const solution &s, const limits &l, int at_once) : lim(l), start_threads(std::clamp(at_once, 1, 8))
@@ -919,10 +958,13 @@ public:
         stack = {std::max(memory / 2, std::min(memory, rlim_t{8} << 20)), memory};
         unfit = writable_segments(path) > memory;
         root = temp_root();
-        if (may_trace(h))
+        if (h.traced)
             filter = memory_filter();
         watched = {static_cast<unsigned short>(filter.size()), filter.data()};
         start_threads.filter_with(filter.empty() ? nullptr : &watched);
+        // The processors a run goes back to once it is let go.
+        CPU_ZERO(&allowed);
+        sched_getaffinity(0, sizeof allowed, &allowed);
     }
 
     runs(const runs &) = delete;
@@ -969,6 +1011,7 @@ private:
     sigset_t reset{};
     std::vector<sock_filter> filter;
     sock_fprog watched{};
+    cpu_set_t allowed{}; // the processors the judge may use
     // Held by pointer: a starter thread writes to a job while others are
     // added.
     std::vector<std::unique_ptr<job>> jobs;
@@ -978,6 +1021,7 @@ private:
     static bool started(job &j, std::string &trouble);
     void suspend();
     void skip(double gap);
+    void release(job &j);
     void signal_runs(int sig);
     bool wait_any(std::vector<pollfd> &fds, std::vector<std::size_t> &first, std::string &trouble);
     void sweep();
@@ -1038,7 +1082,8 @@ bool runs::launch(std::size_t index, const char *in, std::string &trouble)
                        gid_map,
                        &reset,
                        !filter.empty(),
-                       static_cast<std::uint64_t>(lim.memory)});
+                       static_cast<std::uint64_t>(lim.memory),
+                       &allowed});
     j.flags = flags;
     j.pending = true;
     clock_gettime(CLOCK_MONOTONIC, &j.began);
@@ -1211,6 +1256,18 @@ bool runs::finish(job &j, std::string &trouble)
     return true;
 }
 
+// A run goes on one processor this long at most; then the system may
+// move it, and what it starts from then on, where it will.
+constexpr double held_for = 0.01;
+
+void runs::release(job &j)
+{
+    if (!j.pinned || since(j.began) < held_for || !find_held(j))
+        return;
+    j.pinned = false;
+    sched_setaffinity(j.held, sizeof allowed, &allowed);
+}
+
 double cpu_of(job &j)
 {
     timespec used{};
@@ -1251,7 +1308,7 @@ bool runs::wait_any(std::vector<pollfd> &fds, std::vector<std::size_t> &first, s
         for (const int fd : {j.out, j.err, j.pidfd})
             fds.push_back({j.pending ? -1 : fd, POLLIN, 0}); // poll leaves a negative one out
         if (!j.stopped && !j.pending)
-            wait = std::min(wait, j.check_at - since(j.began));
+            wait = std::min(wait, std::min(j.check_at, j.pinned ? held_for : j.check_at) - since(j.began));
         // Without a pidfd nothing else tells of its end.
         if (j.pidfd < 0 && !j.pending)
             wait = std::min(wait, 0.01);
@@ -1314,6 +1371,7 @@ bool runs::step(const done_fn &done, std::string &trouble)
                            waitid(P_PID, static_cast<id_t>(j.pid), &si, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                            si.si_pid != 0;
         if (!ended) {
+            release(j);
             watch(j, lim);
             ++k;
             continue;
@@ -1516,7 +1574,7 @@ bool run_all(const solution &s, const limits &l, int jobs, std::size_t count, co
         return false;
     // Said once, where it runs the weaker way.
     static bool said = false;
-    if (count > 0 && !how_held().namespaces && !said) {
+    if (count > 0 && (!how_held().namespaces || !how_held().traced) && !said) {
         report(runs_held());
         said = true;
     }
@@ -1561,10 +1619,13 @@ std::string missing_interpreter(const std::string &path)
 std::string runs_held()
 {
     const holding &h = how_held();
+    const std::string traced =
+        h.traced ? "" : "; solutions not traced, as the system refuses it: peaks from rusage, refusals not seen";
     if (h.namespaces)
-        return std::string("runs held in PID namespaces") + (h.own_users ? ", each with a user namespace" : "");
+        return std::string("runs held in PID namespaces") + (h.own_users ? ", each with a user namespace" : "") +
+               traced;
     return "runs held by their process groups, as the system refuses PID namespaces (" + h.why +
-           "): what leaves a run's group outlives a judge killed by SIGKILL";
+           "): what leaves a run's group outlives a judge killed by SIGKILL" + traced;
 }
 
 std::string signal_name(int sig)
