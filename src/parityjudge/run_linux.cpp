@@ -84,6 +84,26 @@
 #define NO_STACK_CHECK
 #endif
 
+// The processors whose calls for memory the runs watch, and their mmap.
+#if defined(__x86_64__)
+#define WATCH_ARCH AUDIT_ARCH_X86_64
+#define WATCH_MMAP SYS_mmap
+#elif defined(__i386__)
+#define WATCH_ARCH AUDIT_ARCH_I386
+#define WATCH_MMAP SYS_mmap2
+#elif defined(__aarch64__)
+#define WATCH_ARCH AUDIT_ARCH_AARCH64
+#define WATCH_MMAP SYS_mmap
+#elif defined(__arm__) && defined(__ARMEL__)
+#define WATCH_ARCH AUDIT_ARCH_ARM
+#define WATCH_MMAP SYS_mmap2
+#endif
+#ifdef WATCH_MMAP
+constexpr std::uint64_t watched_map = WATCH_MMAP;
+#else
+constexpr std::uint64_t watched_map = ~std::uint64_t{0};
+#endif
+
 namespace {
 
 // How the runs are held, chosen once.
@@ -260,7 +280,8 @@ void reap_all()
 void watched_call(hold &h, pid_t w)
 {
     __ptrace_syscall_info call{};
-    if (ptrace(PTRACE_GET_SYSCALL_INFO, w, sizeof call, &call) > 0 && call.op == PTRACE_SYSCALL_INFO_SECCOMP) {
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, w, sizeof call, &call) > 0 && call.op == PTRACE_SYSCALL_INFO_SECCOMP &&
+        call.seccomp.nr == watched_map) {
         const std::uint64_t flags = call.seccomp.args[3];
         const std::uint64_t length = call.seccomp.args[1];
         if ((flags & MAP_SHARED) != 0 && (flags & MAP_ANONYMOUS) != 0 && length > h.memory) {
@@ -872,24 +893,11 @@ const holding &how_held()
 }
 
 // The calls for memory the data limit may refuse, watched: a private
-// writable mapping, or a shared anonymous one, of 1 MiB or more, and a
-// mapping grown to that much.  Smaller ones are left alone, as the stops
-// cost: glibc's malloc, refused by brk, asks for 1 MiB at least by mmap
-// before it gives up.  Empty where this processor's calls are not known.
-#if defined(__x86_64__)
-#define WATCH_ARCH AUDIT_ARCH_X86_64
-#define WATCH_MMAP SYS_mmap
-#elif defined(__i386__)
-#define WATCH_ARCH AUDIT_ARCH_I386
-#define WATCH_MMAP SYS_mmap2
-#elif defined(__aarch64__)
-#define WATCH_ARCH AUDIT_ARCH_AARCH64
-#define WATCH_MMAP SYS_mmap
-#elif defined(__arm__) && defined(__ARMEL__)
-#define WATCH_ARCH AUDIT_ARCH_ARM
-#define WATCH_MMAP SYS_mmap2
-#endif
-
+// writable mapping, or a shared anonymous one, of 1 MiB or more, memory
+// of that much made writable, and a mapping grown to that much.  Smaller
+// ones are left alone, as the stops cost: glibc's malloc, refused by brk,
+// asks for 1 MiB at least by mmap before it gives up.  Empty where this
+// processor's calls are not known.
 std::vector<sock_filter> memory_filter()
 {
 #ifndef WATCH_ARCH
@@ -903,29 +911,32 @@ std::vector<sock_filter> memory_filter()
     const auto jump = [](std::uint16_t op, std::uint32_t k, std::uint8_t yes, std::uint8_t no) {
         return sock_filter BPF_JUMP(BPF_JMP | op | BPF_K, k, yes, no);
     };
-    // Each jump counts the instructions it passes: to trace is at 18, to
-    // allow at 19.
+    // Each jump counts the instructions it passes: to trace is at 21, to
+    // allow at 22.
     return {
         load(offsetof(seccomp_data, arch)),                       // 0
-        jump(BPF_JEQ, WATCH_ARCH, 0, 17),                         // 1: another processor's calls
+        jump(BPF_JEQ, WATCH_ARCH, 0, 20),                         // 1: another processor's calls
         load(offsetof(seccomp_data, nr)),                         // 2
-        jump(BPF_JEQ, WATCH_MMAP, 1, 0),                          // 3
-        jump(BPF_JEQ, SYS_mremap, 9, 14),                         // 4
-        load(low(3)),                                             // 5: mmap's flags
-        jump(BPF_JSET, MAP_SHARED, 2, 0),                         // 6
-        load(low(2)),                                             // 7: a private one's protection
-        jump(BPF_JSET, PROT_WRITE, 1, 10),                        // 8
-        jump(BPF_JSET, MAP_ANONYMOUS, 0, 9),                      // 9: a shared one: anonymous?
-        load(low(1) + 4),                                         // 10: its length
-        jump(BPF_JEQ, 0, 0, 6),                                   // 11
-        load(low(1)),                                             // 12
-        jump(BPF_JGE, mib, 4, 5),                                 // 13
-        load(low(2) + 4),                                         // 14: mremap's new length
-        jump(BPF_JEQ, 0, 0, 2),                                   // 15
-        load(low(2)),                                             // 16
-        jump(BPF_JGE, mib, 0, 1),                                 // 17
-        sock_filter BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE), // 18
-        sock_filter BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW), // 19
+        jump(BPF_JEQ, WATCH_MMAP, 4, 0),                          // 3
+        jump(BPF_JEQ, SYS_mremap, 12, 0),                         // 4
+        jump(BPF_JEQ, SYS_mprotect, 0, 16),                       // 5
+        load(low(2)),                                             // 6: mprotect's protection
+        jump(BPF_JSET, PROT_WRITE, 5, 14),                        // 7
+        load(low(3)),                                             // 8: mmap's flags
+        jump(BPF_JSET, MAP_SHARED, 2, 0),                         // 9
+        load(low(2)),                                             // 10: a private one's protection
+        jump(BPF_JSET, PROT_WRITE, 1, 10),                        // 11
+        jump(BPF_JSET, MAP_ANONYMOUS, 0, 9),                      // 12: a shared one: anonymous?
+        load(low(1) + 4),                                         // 13: the length, of mmap or mprotect
+        jump(BPF_JEQ, 0, 0, 6),                                   // 14
+        load(low(1)),                                             // 15
+        jump(BPF_JGE, mib, 4, 5),                                 // 16
+        load(low(2) + 4),                                         // 17: mremap's new length
+        jump(BPF_JEQ, 0, 0, 2),                                   // 18
+        load(low(2)),                                             // 19
+        jump(BPF_JGE, mib, 0, 1),                                 // 20
+        sock_filter BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE), // 21
+        sock_filter BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW), // 22
     };
 #endif
 }
