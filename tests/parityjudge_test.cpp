@@ -163,8 +163,10 @@ protected:
     // Whether solutions built for this machine start under the judge: one
     // built for another processor needs the system to know its emulator,
     // and under qemu-user, which takes a clone only as a thread's or a
-    // fork's, the judge cannot make the helper that holds a run.  Any other
-    // failure is the judge's, and fails the tests.
+    // fork's, the judge cannot make the helper that holds a run (nor could
+    // a solution started through qemu run under a data limit, which its
+    // code buffer passes).  Any other failure is the judge's, and fails the
+    // tests.
     bool can_run()
     {
         put(1, "1 2");
