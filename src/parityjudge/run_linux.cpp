@@ -651,12 +651,17 @@ std::uint64_t writable_segments(const std::string &path)
     return sum;
 }
 
+// A run goes on one processor this long at most; then the system may
+// move it, and what it starts from then on, where it will.
+constexpr double held_for = 0.01;
+
 // A run under way.
 struct job {
     std::size_t index = 0;
-    bool pinned = true; // held to the processor it started on, at first
-    pid_t pid = -1;     // the helper's
-    pid_t held = -1;    // the solution's, once known
+    bool pinned = true;    // held to the processor it started on, at first
+    double release_at = 0; // seconds after began when it is let go
+    pid_t pid = -1;        // the helper's
+    pid_t held = -1;       // the solution's, once known
     int pidfd = -1, held_fd = -1, out = -1, err = -1, dir = -1;
     std::string dir_name;
     clockid_t clock{};
@@ -1101,6 +1106,7 @@ bool runs::launch(std::size_t index, const char *in, std::string &trouble)
     // No limit can be passed before this: CPU time grows no faster than
     // the clock.
     j.check_at = lim.cpu;
+    j.release_at = held_for;
     jobs.push_back(std::move(owned));
     start_threads.post(&j);
     return true;
@@ -1267,14 +1273,16 @@ bool runs::finish(job &j, std::string &trouble)
     return true;
 }
 
-// A run goes on one processor this long at most; then the system may
-// move it, and what it starts from then on, where it will.
-constexpr double held_for = 0.01;
-
 void runs::release(job &j)
 {
-    if (!j.pinned || since(j.began) < held_for || !find_held(j))
+    const double now = since(j.began);
+    if (!j.pinned || now < j.release_at)
         return;
+    // A solution its helper has not yet told is looked for again soon.
+    if (!find_held(j)) {
+        j.release_at = now + 0.001;
+        return;
+    }
     j.pinned = false;
     sched_setaffinity(j.held, sizeof allowed, &allowed);
 }
@@ -1319,7 +1327,7 @@ bool runs::wait_any(std::vector<pollfd> &fds, std::vector<std::size_t> &first, s
         for (const int fd : {j.out, j.err, j.pidfd})
             fds.push_back({j.pending ? -1 : fd, POLLIN, 0}); // poll leaves a negative one out
         if (!j.stopped && !j.pending)
-            wait = std::min(wait, std::min(j.check_at, j.pinned ? held_for : j.check_at) - since(j.began));
+            wait = std::min(wait, std::min(j.check_at, j.pinned ? j.release_at : j.check_at) - since(j.began));
         // Without a pidfd nothing else tells of its end.
         if (j.pidfd < 0 && !j.pending)
             wait = std::min(wait, 0.01);
