@@ -207,20 +207,10 @@ struct held {
     PROCESS_INFORMATION pi{};
 };
 
-// The solution created suspended in folder dir, in a job of its own.
-bool start_one(run &r, const std::wstring &dir, held &h)
+// The run's job: the tree killed when it is closed, the memory limit, and
+// the port its messages come to.
+bool make_job(run &r, held &h)
 {
-    h.in = CreateFileW(wide(r.input).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h.in == INVALID_HANDLE_VALUE) {
-        h.in = nullptr;
-        r.trouble = failure("read", r.input);
-        return false;
-    }
-    if (!CreatePipe(&h.out_r, &h.out_w, nullptr, 0) || !CreatePipe(&h.err_r, &h.err_w, nullptr, 0)) {
-        r.trouble = failure("make", "a pipe");
-        return false;
-    }
     h.job = CreateJobObjectW(nullptr, nullptr);
     if (h.job == nullptr) {
         r.trouble = failure("make", "a job object");
@@ -236,6 +226,40 @@ bool start_one(run &r, const std::wstring &dir, held &h)
         JOBOBJECT_ASSOCIATE_COMPLETION_PORT to{h.job, h.port};
         SetInformationJobObject(h.job, JobObjectAssociateCompletionPortInformation, &to, sizeof to);
     }
+    return true;
+}
+
+// What the job tells of its memory: its peak, and whether its limit refused
+// a process's commit.
+void job_memory(const held &h, outcome &o)
+{
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION x{};
+    if (QueryInformationJobObject(h.job, JobObjectExtendedLimitInformation, &x, sizeof x, nullptr) &&
+        x.PeakProcessMemoryUsed > 0)
+        o.peak = static_cast<std::int64_t>(x.PeakProcessMemoryUsed);
+    DWORD message = 0;
+    ULONG_PTR key = 0;
+    LPOVERLAPPED ov = nullptr;
+    while (h.port != nullptr && GetQueuedCompletionStatus(h.port, &message, &key, &ov, 0))
+        o.refused = o.refused || message == JOB_OBJECT_MSG_PROCESS_MEMORY_LIMIT;
+}
+
+// The solution created suspended in folder dir, in a job of its own.
+bool start_one(run &r, const std::wstring &dir, held &h)
+{
+    h.in = CreateFileW(wide(r.input).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h.in == INVALID_HANDLE_VALUE) {
+        h.in = nullptr;
+        r.trouble = failure("read", r.input);
+        return false;
+    }
+    if (!CreatePipe(&h.out_r, &h.out_w, nullptr, 0) || !CreatePipe(&h.err_r, &h.err_w, nullptr, 0)) {
+        r.trouble = failure("make", "a pipe");
+        return false;
+    }
+    if (!make_job(r, h))
+        return false;
     std::wstring line;
     for (const auto &a : r.s->args)
         append_quoted(line, wide(a));
@@ -292,16 +316,7 @@ void wait_one(run &r, held &h)
     GetExitCodeProcess(h.pi.hProcess, &code);
     r.o.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     r.o.cpu = job_cpu(h.job);
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION x{};
-    if (QueryInformationJobObject(h.job, JobObjectExtendedLimitInformation, &x, sizeof x, nullptr) &&
-        x.PeakProcessMemoryUsed > 0)
-        r.o.peak = static_cast<std::int64_t>(x.PeakProcessMemoryUsed);
-    // The job says when its limit refused a process's commit.
-    DWORD message = 0;
-    ULONG_PTR key = 0;
-    LPOVERLAPPED ov = nullptr;
-    while (h.port != nullptr && GetQueuedCompletionStatus(h.port, &message, &key, &ov, 0))
-        r.o.refused = r.o.refused || message == JOB_OBJECT_MSG_PROCESS_MEMORY_LIMIT;
+    job_memory(h, r.o);
     // What is left of the tree goes, and with it the pipes' other ends; a
     // process that left the job may still hold one, and is not waited for
     // long.
