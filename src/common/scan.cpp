@@ -24,12 +24,12 @@ constexpr std::size_t piece = 1 << 16;
 // 2 MiB takes half a millisecond or more to read and scan, many times that.
 constexpr std::int64_t part_bytes = std::int64_t{2} << 20;
 
-// The first n bytes of a block byte by byte: the plain classifier, for
-// words holding white space other than ' ', or a byte that is neither.
-masks classify_bytes(const unsigned char *p, int n = 64)
+// A block byte by byte: the plain classifier, for a block holding white
+// space other than ' ', a leading zero or a byte that is neither.
+masks classify_bytes(const unsigned char *p)
 {
     masks m;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < 64; ++i) {
         const unsigned c = p[i];
         const std::uint64_t bit = std::uint64_t{1} << i;
         m.digit |= c - '0' < 10 ? bit : 0;
@@ -40,11 +40,10 @@ masks classify_bytes(const unsigned char *p, int n = 64)
     return m;
 }
 
-// The portable classifier: eight bytes a word, each byte's class found in
-// its top bit by adding to the byte, where no carry leaves a byte below
-// 0x80.  The words of digits and ' ' alone, as nearly every word of a case
-// is, are done so; a block's words from one holding any other byte on are
-// done by classify_bytes.
+// The portable classifier: eight bytes a 64-bit word, each byte's class
+// found in its top bit by adding to the byte, and a block of words of
+// digits and ' ' alone, as nearly every block of a case is, read from
+// what the words say; any other block byte by byte.
 constexpr std::uint64_t ones = 0x0101010101010101;
 constexpr std::uint64_t tops = 0x8080808080808080;
 
@@ -61,71 +60,39 @@ inline std::uint64_t load_le(const unsigned char *p)
     return x;
 }
 
-// The top bits of the word's bytes put into the top byte of the product,
-// bit 56 + k for byte k: the multiplier's bit 49 - 7k takes byte k's top bit
-// there, and none of the other products reaches those bits or carries into
-// them.  Pushed in from the bottom, with no mask to keep, so that the words
-// are taken last to first.
-inline std::uint64_t push_tops(std::uint64_t m, std::uint64_t h)
+// The 8 x 8 bits of x turned over: bit k of byte c becomes bit c of byte
+// k, by swapping bits a row and a column apart, then pairs, then fours.
+inline std::uint64_t transpose(std::uint64_t x)
 {
-    return m << 8 | (h & tops) * 0x0002040810204081 >> 56;
+    std::uint64_t t = (x ^ x >> 7) & 0x00aa00aa00aa00aa;
+    x ^= t ^ t << 7;
+    t = (x ^ x >> 14) & 0x0000cccc0000cccc;
+    x ^= t ^ t << 14;
+    t = (x ^ x >> 28) & 0x00000000f0f0f0f0;
+    x ^= t ^ t << 28;
+    return x;
 }
 
-// A block's words from the last: their not-digit and odd masks, in the low
-// bytes of not_digit and odd, while they hold digits and ' ' alone and no
-// leading zero; the word where that stops, or -1 when none does.  As t = x
-// ^ '0', the digits are 0 ... 9, ' ' is 0x10, and every other byte below
-// 0x80 is elsewhere below 0x80: adding 0x76 passes 0x80 from 10 on, a byte
-// that is not a digit, and adding 0x7f to t ^ 0x10 passes it for all but '
-// ', so that a byte past both is neither.  0x80 less a byte, which borrows
-// only from 0x81 on, is at 0x80 or over only for 0: a '0' after a ' ', each
-// byte beside the one before it, loaded from a byte earlier.  A byte from
-// 0x80 on stops the words, and what its carries and borrows do to its
-// neighbours does not matter then.  first_before: the byte before the
-// block, as ' ' or '0'.
-//
-// The masks of the words done are the caller's either way, so that the
-// compiler keeps each word's work beside its test, where the registers
-// hold it.
-inline std::ptrdiff_t plain_words(const unsigned char *p, std::uint64_t first_before, std::uint64_t &not_digit,
-                                  std::uint64_t &odd)
+// Word w of the block at p, whose byte before is before (for the first
+// word, made from the carry): what it says added to bad, zero and q.  x + 0x46 sets a byte's top bit from ':' to 0xb9,
+// and (x ^ 0x70)
+// + 0x2f for every byte below or above those but ' ' and the digits;
+// neither carries out of those, so that the lowest byte of a word that is
+// neither is found as if it were alone.  A '0' after a ' ' is the one pair
+// of those for which x ^ (before + 0x10) is 0, which adding 0x7f leaves
+// without its top bit.  And x + 0x46 has the digit bit in bit 4 and the
+// odd bit in bit 0 (' ' becomes 0x66, a digit 0x76 and up): q takes those
+// two bits of four words, the word taken last in bits 0 and 4 of each
+// byte, the first in bits 3 and 7.
+inline void add_word(const unsigned char *p, std::ptrdiff_t w, std::uint64_t first_before, std::uint64_t &bad,
+                     std::uint64_t &zero, std::uint64_t &q)
 {
-    std::uint64_t nd_m = 0;
-    std::uint64_t odd_m = 0;
-    for (std::ptrdiff_t w = 7; w >= 0; --w) {
-        const std::uint64_t x = load_le(p + 8 * w);
-        const std::uint64_t before = w == 0 ? x << 8 | first_before : load_le(p + 8 * w - 1);
-        const std::uint64_t t = x ^ '0' * ones;
-        const std::uint64_t nd = t + 0x76 * ones;
-        const std::uint64_t not_space = (t ^ 0x10 * ones) + 0x7f * ones;
-        const std::uint64_t leading_zero = tops - (t | (before ^ ' ' * ones));
-        if ((((nd & not_space) | t | leading_zero) & tops) != 0) {
-            not_digit = nd_m;
-            odd = odd_m;
-            return w;
-        }
-        nd_m = push_tops(nd_m, nd);
-        odd_m = push_tops(odd_m, t << 7);
-    }
-    not_digit = nd_m;
-    odd = odd_m;
-    return -1;
-}
-
-// A block whose words up to w are not plain: those byte by byte, the rest as
-// plain_words found them.  The first byte of the rest too: its word took
-// the byte before it for one of its own, and a '0' after other white space
-// than ' ' is a leading zero as well.
-masks classify_rest(const unsigned char *p, std::ptrdiff_t w, std::uint64_t not_digit, std::uint64_t odd)
-{
-    const int n = 8 * static_cast<int>(w + 1);
-    masks m = classify_bytes(p, std::min(n + 1, 64));
-    if (n < 64) {
-        m.digit |= ~not_digit << n;
-        m.space |= not_digit << n;
-        m.odd |= odd << n;
-    }
-    return m;
+    const std::uint64_t x = load_le(p + 8 * w);
+    const std::uint64_t before = w == 0 ? x << 8 | first_before : load_le(p + 8 * w - 1);
+    const std::uint64_t r = x + 0x46 * ones;
+    zero &= (x ^ (before + 0x10 * ones)) + 0x7f * ones;
+    bad |= r | ((x ^ 0x70 * ones) + 0x2f * ones);
+    q = q * 2 + (r & 0x11 * ones);
 }
 
 // ends_of for a block of plain words, whose bytes not digits are ' ', an
@@ -146,14 +113,28 @@ inline block_ends plain_ends(scan_carry &b, std::uint64_t nd, std::uint64_t odd)
     return e;
 }
 
+// The block's words tested all at once, last to first, their bits taken
+// four words to a word, and each of those turned over: byte c of the
+// first four's then holds the odd bytes of word c, byte 4 + c its digits,
+// and the last four's the same of words 4 to 7.  The byte before the block,
+// as ' ' or '0', comes from the carry: a '0' after other white space is a
+// leading zero as well.
 inline block_ends next_block(scan_carry &c, const unsigned char *p)
 {
-    std::uint64_t nd;
-    std::uint64_t odd;
-    const std::ptrdiff_t w = plain_words(p, ' ' | c.prev_digit << 4, nd, odd);
-    if (w < 0)
-        return plain_ends(c, nd, odd);
-    return ends_of(c, classify_rest(p, w, nd, odd));
+    std::uint64_t bad = 0;
+    std::uint64_t zero = ~std::uint64_t{0};
+    std::uint64_t q1 = 0;
+    std::uint64_t q2 = 0;
+    const std::uint64_t first_before = ' ' | c.prev_digit << 4;
+    for (std::ptrdiff_t w = 7; w >= 4; --w)
+        add_word(p, w, first_before, bad, zero, q2);
+    for (std::ptrdiff_t w = 3; w >= 0; --w)
+        add_word(p, w, first_before, bad, zero, q1);
+    if (((bad | ~zero) & tops) != 0)
+        return ends_of(c, classify_bytes(p));
+    const std::uint64_t t1 = transpose(q1);
+    const std::uint64_t t2 = transpose(q2);
+    return plain_ends(c, ~(t1 >> 32 | (t2 & 0xffffffff00000000)), (t1 & 0xffffffff) | t2 << 32);
 }
 
 // The ends of the blocks of a scan: add_blocks<k> adds those of the k
