@@ -55,7 +55,7 @@ TEST(Scan, EveryPathJudgesAsThePlainReader)
     // that works on several bytes at once could take for others: those just
     // past the digits and the white space, and those whose low seven bits
     // are a digit, a space or a line end.
-    const std::string odd = "0+-x\t\r\n \v\f/:\x08\x0e\x1f\x80\xb0\xb9\xa0\x8a\xff";
+    const std::string odd = "0+-x\t\r\n \v\f/:!\x08\x0e\x1f\x80\xb0\xb9\xba\xa0\x8a\xff";
     for (int n = 0; n < 300; ++n) {
         // Values of 1 to 20 digits, a few files past one read.
         const int m = n % 50 == 0 ? 20000 : static_cast<int>(rng() % 200);
