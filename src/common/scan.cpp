@@ -116,10 +116,14 @@ inline block_ends plain_ends(scan_carry &b, std::uint64_t nd, std::uint64_t odd)
 // The block's words tested all at once, last to first, their bits taken
 // four words to a word, and each of those turned over: byte c of the
 // first four's then holds the odd bytes of word c, byte 4 + c its digits,
-// and the last four's the same of words 4 to 7.  The byte before the block,
-// as ' ' or '0', comes from the carry: a '0' after other white space is a
-// leading zero as well.
-inline block_ends next_block(scan_carry &c, const unsigned char *p)
+// and the last four's the same of words 4 to 7.  They are turned over
+// before the test, and the odd bytes given to the byte-by-byte way too, so
+// that g++ keeps that work beside the words' and does not spill their
+// sums past the test: x + 0x46 keeps every byte's low bit but where a
+// byte of 0xb9 or more carries into the next, and such a byte sends the
+// file to the exact reader anyway.  The byte before the block, as ' ' or '0', comes from the carry:
+// a '0' after other white space is a leading zero as well.
+PG_ALWAYS_INLINE block_ends next_block(scan_carry &c, const unsigned char *p)
 {
     std::uint64_t bad = 0;
     std::uint64_t zero = ~std::uint64_t{0};
@@ -130,11 +134,15 @@ inline block_ends next_block(scan_carry &c, const unsigned char *p)
         add_word(p, w, first_before, bad, zero, q2);
     for (std::ptrdiff_t w = 3; w >= 0; --w)
         add_word(p, w, first_before, bad, zero, q1);
-    if (((bad | ~zero) & tops) != 0)
-        return ends_of(c, classify_bytes(p));
     const std::uint64_t t1 = transpose(q1);
     const std::uint64_t t2 = transpose(q2);
-    return plain_ends(c, ~(t1 >> 32 | (t2 & 0xffffffff00000000)), (t1 & 0xffffffff) | t2 << 32);
+    const std::uint64_t odd = (t1 & 0xffffffff) | t2 << 32;
+    if (((bad | ~zero) & tops) != 0) {
+        masks m = classify_bytes(p);
+        m.odd = odd;
+        return ends_of(c, m);
+    }
+    return plain_ends(c, ~(t1 >> 32 | (t2 & 0xffffffff00000000)), odd);
 }
 
 // The ends of the blocks of a scan: add_blocks<k> adds those of the k
