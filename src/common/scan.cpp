@@ -74,11 +74,11 @@ inline std::uint64_t transpose(std::uint64_t x)
 }
 
 // Word w of the block at p, whose byte before is before (for the first
-// word, made from the carry): what it says added to bad, zero and q.  x + 0x46 sets a byte's top bit from ':' to 0xb9,
-// and (x ^ 0x70)
-// + 0x2f for every byte below or above those but ' ' and the digits;
-// neither carries out of those, so that the lowest byte of a word that is
-// neither is found as if it were alone.  A '0' after a ' ' is the one pair
+// word, made from the carry): what it says added to bad, zero and q.
+// x + 0x46 sets a byte's top bit from ':' to 0xb9, and (x ^ 0x70) + 0x2f
+// for every byte below or above those but ' ' and the digits; neither
+// carries out of those, so that the lowest byte of a word that is neither
+// is found as if it were alone.  A '0' after a ' ' is the one pair
 // of those for which x ^ (before + 0x10) is 0, which adding 0x7f leaves
 // without its top bit.  And x + 0x46 has the digit bit in bit 4 and the
 // odd bit in bit 0 (' ' becomes 0x66, a digit 0x76 and up): q takes those
@@ -121,8 +121,9 @@ inline block_ends plain_ends(scan_carry &b, std::uint64_t nd, std::uint64_t odd)
 // that g++ keeps that work beside the words' and does not spill their
 // sums past the test: x + 0x46 keeps every byte's low bit but where a
 // byte of 0xb9 or more carries into the next, and such a byte sends the
-// file to the exact reader anyway.  The byte before the block, as ' ' or '0', comes from the carry:
-// a '0' after other white space is a leading zero as well.
+// file to the exact reader anyway.  The byte before the block, as ' ' or
+// '0', comes from the carry: a '0' after other white space is a leading
+// zero as well.
 PG_ALWAYS_INLINE block_ends next_block(scan_carry &c, const unsigned char *p)
 {
     std::uint64_t bad = 0;
