@@ -126,7 +126,6 @@ struct hold {
     const char *uid_map, *gid_map; // with a user namespace of its own
     const sigset_t *reset;         // the signals not at their default action in the judge
     bool filtered;                 // its calls for memory watched, by a filter it inherits
-    std::uint64_t memory;          // the memory limit, in bytes
     const cpu_set_t *allowed;      // the processors the judge may use
     // Set once the helper traces the solution, which waits for it.
     std::atomic<int> go{0};
@@ -212,6 +211,20 @@ std::int64_t peak_of(pid_t pid)
     return static_cast<std::int64_t>(std::strtoll(at + 6, nullptr, 10)) * 1024;
 }
 
+// A child's wait until its parent lets it go, and the letting go: a flag
+// in the memory both share, and a futex on it.
+NO_STACK_CHECK void wait_for_go(std::atomic<int> &go)
+{
+    while (go.load() == 0)
+        syscall(SYS_futex, &go, FUTEX_WAIT, 0, nullptr, nullptr, 0);
+}
+
+NO_STACK_CHECK void let_go(std::atomic<int> &go)
+{
+    go.store(1);
+    syscall(SYS_futex, &go, FUTEX_WAKE, 1, nullptr, nullptr, 0);
+}
+
 // The solution's start, on the child stack: between the clone and the exec
 // it shares the judge's memory.
 NO_STACK_CHECK int solution_child(void *p)
@@ -233,8 +246,7 @@ NO_STACK_CHECK int solution_child(void *p)
     }
     // The helper traces it before it runs a call the filter it inherited
     // watches: a watched call with no tracer would fail with ENOSYS.
-    while (h.go.load() == 0)
-        syscall(SYS_futex, &h.go, FUTEX_WAIT, 0, nullptr, nullptr, 0);
+    wait_for_go(h.go);
     if (h.err_no != 0)
         _exit(127);
     sigset_t none;
@@ -284,7 +296,7 @@ void watched_call(hold &h, pid_t w)
         call.seccomp.nr == watched_map) {
         const std::uint64_t flags = call.seccomp.args[3];
         const std::uint64_t length = call.seccomp.args[1];
-        if ((flags & MAP_SHARED) != 0 && (flags & MAP_ANONYMOUS) != 0 && length > h.memory) {
+        if ((flags & MAP_SHARED) != 0 && (flags & MAP_ANONYMOUS) != 0 && length > h.data.rlim_cur) {
             h.shared = length;
             kill(w, SIGKILL);
             return;
@@ -414,8 +426,7 @@ NO_STACK_CHECK int helper(void *p)
     // not run.
     if (ptrace(PTRACE_SEIZE, pid, nullptr, options) != 0 && h.filtered)
         h.err_no = errno;
-    h.go.store(1);
-    syscall(SYS_futex, &h.go, FUTEX_WAKE, 1, nullptr, nullptr, 0);
+    let_go(h.go);
     wait_solution(h, pid);
     if (h.group) {
         kill(-pid, SIGKILL);
@@ -658,10 +669,9 @@ constexpr double held_for = 0.01;
 // A run under way.
 struct job {
     std::size_t index = 0;
-    bool pinned = true;    // held to the processor it started on, at first
-    double release_at = 0; // seconds after began when it is let go
-    pid_t pid = -1;        // the helper's
-    pid_t held = -1;       // the solution's, once known
+    double release_at = held_for; // seconds after began when it is let off its processor, once
+    pid_t pid = -1;               // the helper's
+    pid_t held = -1;              // the solution's, once known
     int pidfd = -1, held_fd = -1, out = -1, err = -1, dir = -1;
     std::string dir_name;
     clockid_t clock{};
@@ -825,8 +835,7 @@ struct probe {
 NO_STACK_CHECK int probe_child(void *p)
 {
     auto &pr = *static_cast<probe *>(p);
-    while (pr.go.load() == 0)
-        syscall(SYS_futex, &pr.go, FUTEX_WAIT, 0, nullptr, nullptr, 0);
+    wait_for_go(pr.go);
     if (pr.maps[0] != nullptr &&
         (!put_file("/proc/self/setgroups", "deny") || !put_file("/proc/self/uid_map", pr.maps[0]) ||
          !put_file("/proc/self/gid_map", pr.maps[1])))
@@ -848,8 +857,7 @@ bool try_child(int flags, const char *uid_map, const char *gid_map, bool &traced
         return false;
     }
     traced = ptrace(PTRACE_SEIZE, pid, nullptr, PTRACE_O_EXITKILL) == 0;
-    pr.go.store(1);
-    syscall(SYS_futex, &pr.go, FUTEX_WAKE, 1, nullptr, nullptr, 0);
+    let_go(pr.go);
     int status = 0;
     for (;;) {
         const pid_t w = waitpid(pid, &status, __WALL);
@@ -1098,7 +1106,6 @@ bool runs::launch(std::size_t index, const char *in, std::string &trouble)
                        gid_map,
                        &reset,
                        !filter.empty(),
-                       static_cast<std::uint64_t>(lim.memory),
                        &allowed});
     j.flags = flags;
     j.pending = true;
@@ -1106,7 +1113,6 @@ bool runs::launch(std::size_t index, const char *in, std::string &trouble)
     // No limit can be passed before this: CPU time grows no faster than
     // the clock.
     j.check_at = lim.cpu;
-    j.release_at = held_for;
     jobs.push_back(std::move(owned));
     start_threads.post(&j);
     return true;
@@ -1276,14 +1282,14 @@ bool runs::finish(job &j, std::string &trouble)
 void runs::release(job &j)
 {
     const double now = since(j.began);
-    if (!j.pinned || now < j.release_at)
+    if (now < j.release_at)
         return;
     // A solution its helper has not yet told is looked for again soon.
     if (!find_held(j)) {
         j.release_at = now + 0.001;
         return;
     }
-    j.pinned = false;
+    j.release_at = HUGE_VAL;
     sched_setaffinity(j.held, sizeof allowed, &allowed);
 }
 
@@ -1327,7 +1333,7 @@ bool runs::wait_any(std::vector<pollfd> &fds, std::vector<std::size_t> &first, s
         for (const int fd : {j.out, j.err, j.pidfd})
             fds.push_back({j.pending ? -1 : fd, POLLIN, 0}); // poll leaves a negative one out
         if (!j.stopped && !j.pending)
-            wait = std::min(wait, std::min(j.check_at, j.pinned ? j.release_at : j.check_at) - since(j.began));
+            wait = std::min(wait, std::min(j.check_at, j.release_at) - since(j.began));
         // Without a pidfd nothing else tells of its end.
         if (j.pidfd < 0 && !j.pending)
             wait = std::min(wait, 0.01);
